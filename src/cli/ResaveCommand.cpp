@@ -1,8 +1,8 @@
 #include <iostream>
 
+#include "base/Error.h"
 #include "cli/Commands.h"
 #include "cli/SessionOptions.h"
-#include "core/Error.h"
 #include "core/persistence/clsUserSettings.h"
 #include "core/session/Session.h"
 

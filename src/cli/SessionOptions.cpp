@@ -6,7 +6,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/persistence/clsUserSettings.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/session/Session.h"

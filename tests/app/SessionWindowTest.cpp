@@ -9,7 +9,7 @@
 #include "app/session/CmdBox.h"
 #include "app/session/ResizeBar.h"
 #include "app/session/TerminalView.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/terminal/VT100.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/platform/net/QtSocket.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "support/ScriptedServer.h"
 
 namespace kestrune {

@@ -18,7 +18,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/dialogs/DialogWidgets.h"
 #include "app/dialogs/EditTargets.h"
-#include "core/Error.h"
+#include "base/Error.h"
 
 namespace kestrune {
 

@@ -19,7 +19,7 @@
 #include "app/session/VirtualKeys.h"
 #include "app/shell/Application.h"
 #include "app/shell/frmMain.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/terminal/VT100.h"
 
 namespace kestrune {

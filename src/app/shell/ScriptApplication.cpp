@@ -5,7 +5,7 @@
 
 #include "app/dialogs/DialogServices.h"
 #include "app/shell/frmMain.h"
-#include "core/Error.h"
+#include "base/Error.h"
 
 namespace kestrune {
 

@@ -29,7 +29,7 @@
 #include "app/shell/VersionCheck.h"
 #include "app/shell/frmAbout.h"
 #include "app/shell/frmRecent.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/media/MediaHandler.h"
 #include "core/persistence/RecentCollection.h"

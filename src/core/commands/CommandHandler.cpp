@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/regex/RegexService.h"
 #include "core/commands/ToolBox.h"
-#include "core/regex/RegexService.h"
 
 namespace kestrune {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/RuleCollection.h"
 #include "core/commands/ToolBox.h"
 #include "core/util/PropertyBag.h"

@@ -4,8 +4,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "base/regex/RegexService.h"
 #include "core/commands/RuleItems.h"
-#include "core/regex/RegexService.h"
 
 namespace kestrune {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/regex/RegexService.h"
+#include "base/regex/RegexService.h"
 
 namespace kestrune {
 

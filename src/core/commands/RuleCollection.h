@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/RuleInterfaces.h"
 #include "core/commands/RuleItems.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/ToolBox.h"
 
 namespace kestrune {

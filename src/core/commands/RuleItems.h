@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "base/regex/RegexService.h"
 #include "core/commands/RuleInterfaces.h"
-#include "core/regex/RegexService.h"
 
 namespace kestrune {
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/media/BuiltInSounds.h"
 #include "core/media/MediaPaths.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/persistence/RegistryHandler.h"
 
 namespace kestrune {

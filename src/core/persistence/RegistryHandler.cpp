@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/Error.h"
+#include "base/Error.h"
 
 namespace kestrune {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/session/Session.h"
 
 namespace kestrune {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/persistence/SessionFileModel.h"
 
 namespace kestrune {

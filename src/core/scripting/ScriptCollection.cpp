@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/scripting/ScriptValues.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"

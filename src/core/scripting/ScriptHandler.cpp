@@ -1,6 +1,6 @@
 #include "core/scripting/ScriptHandler.h"
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/ToolBox.h"
 #include "core/media/MediaHandler.h"

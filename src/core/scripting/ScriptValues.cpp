@@ -3,8 +3,8 @@
 #include <exception>
 #include <new>
 
-#include "core/Error.h"
-#include "core/regex/RegexService.h"
+#include "base/Error.h"
+#include "base/regex/RegexService.h"
 #include "vbscript/Dispatch.h"
 #include "vbscript/Engine.h"
 #include "vbscript/Errors.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/persistence/clsUserSettings.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/regex/RegexService.h"
+#include "base/regex/RegexService.h"
 #include "vbscript/Dispatch.h"
 
 namespace kestrune::vbscript::lib {

@@ -15,7 +15,7 @@
 #include "app/dialogs/frmConnection.h"
 #include "app/dialogs/frmOptions.h"
 #include "app/session/CmdBox.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/terminal/VT100.h"
 
 namespace kestrune {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/ActionCollection.h"
 #include "core/commands/AliasCollection.h"
 #include "core/commands/SubstituteCollection.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/ports/MediaBackend.h"
 
 namespace kestrune::testing {

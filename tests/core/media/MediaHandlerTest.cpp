@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "FakeMedia.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/media/BuiltInSounds.h"
 
 namespace kestrune {

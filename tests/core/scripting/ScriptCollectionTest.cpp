@@ -1,5 +1,5 @@
 #include "ScriptFixture.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/scripting/ScriptCollection.h"
 #include "vbscript/Dispatch.h"
 #include "vbscript/Text.h"

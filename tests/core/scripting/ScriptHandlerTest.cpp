@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "ScriptFixture.h"
-#include "core/Error.h"
+#include "base/Error.h"
 
 namespace kestrune::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <memory>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/persistence/clsUserSettings.h"

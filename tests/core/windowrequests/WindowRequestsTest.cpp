@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "../scripting/ScriptFixture.h"
-#include "core/Error.h"
+#include "base/Error.h"
 
 namespace kestrune::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/regex/RegexService.h"
+#include "base/regex/RegexService.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/persistence/clsUserSettings.h"
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"

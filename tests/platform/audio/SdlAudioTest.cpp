@@ -12,7 +12,7 @@
 #include "AudioTestSupport.h"
 #include "MediaFakes.h"
 #include "app/platform/audio/SdlAudio.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/media/MediaHandler.h"
 
 namespace kestrune {

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "app/platform/audio/SdlAudioEngine.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/media/MediaPaths.h"
 
 namespace kestrune::platform {

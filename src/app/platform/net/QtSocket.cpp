@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QScopedValueRollback>
 
-#include "core/Error.h"
+#include "base/Error.h"
 
 namespace kestrune {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/persistence/RecentCollection.h"
 #include "core/persistence/RegistryHandler.h"
 

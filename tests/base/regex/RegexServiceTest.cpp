@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/regex/RegexService.h"
+#include "base/regex/RegexService.h"
 
 using kestrune::regex::RegexError;
 using kestrune::regex::RegExp;

@@ -1,10 +1,10 @@
-#include "core/regex/DialectTranslator.h"
+#include "base/regex/DialectTranslator.h"
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 
-#include "core/regex/RegexService.h"
+#include "base/regex/RegexService.h"
 
 namespace kestrune::regex::detail {
 

@@ -1,11 +1,11 @@
-#include "core/regex/RegexService.h"
+#include "base/regex/RegexService.h"
 
 #include <locale.h>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 
-#include "core/regex/DialectTranslator.h"
+#include "base/regex/DialectTranslator.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>

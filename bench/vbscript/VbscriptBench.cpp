@@ -7,12 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/text/Convert.h"
 #include "vbscript/Engine.h"
-#include "vbscript/Text.h"
 
 namespace {
 
 namespace vbs = kestrune::vbscript;
+namespace text = kestrune::text;
 
 void runProgram(benchmark::State& state, const char* name) {
     std::ifstream in(std::string(KESTRUNE_BENCH_PROGRAMS) + "/" + name + ".vbs");
@@ -20,14 +21,14 @@ void runProgram(benchmark::State& state, const char* name) {
     source << in.rdbuf();
     vbs::Engine engine;
     engine.setTimeout(std::chrono::milliseconds(0));
-    if (!engine.addCode(vbs::fromUtf8(source.str()))) {
-        state.SkipWithError(vbs::toUtf8(engine.error().description).c_str());
+    if (!engine.addCode(text::Utf8ToUtf16(source.str()))) {
+        state.SkipWithError(text::Utf16ToUtf8(engine.error().description).c_str());
         return;
     }
     for (auto _ : state) {
         auto result = engine.run(u"Main");
         if (!result) {
-            state.SkipWithError(vbs::toUtf8(engine.error().description).c_str());
+            state.SkipWithError(text::Utf16ToUtf8(engine.error().description).c_str());
             return;
         }
         benchmark::DoNotOptimize(result);

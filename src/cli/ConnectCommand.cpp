@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "app/platform/net/QtSocket.h"
+#include "base/text/Convert.h"
 #include "cli/Commands.h"
 #include "cli/SessionOptions.h"
-#include "core/media/MediaPaths.h"
 #include "core/session/Session.h"
 #include "core/terminal/VT100.h"
 
@@ -35,37 +35,6 @@ void OnInterrupt(int) {
     [[maybe_unused]] const auto n = ::write(g_interruptPipe[1], &byte, 1);
 }
 
-// Whether the bytes are well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing
-// above U+10FFFF).
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80   ? 1
-                                   : lead < 0xC2 ? 0
-                                   : lead < 0xE0 ? 2
-                                   : lead < 0xF0 ? 3
-                                   : lead < 0xF5 ? 4
-                                                 : 0;
-        if (length == 0 || i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        if (length > 2) {
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 class InputReader;
 
 class ConsoleObserver : public SessionObserver {
@@ -73,7 +42,7 @@ public:
     ConsoleObserver(QCoreApplication& app, InputReader& input) : m_app(app), m_input(input) {}
 
     void TerminalWritten(std::string_view plainText) override {
-        const std::string utf8 = Cp1252ToUtf8(plainText);
+        const std::string utf8 = text::Windows1252ToUtf8(plainText);
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         std::fflush(stdout);
     }
@@ -167,7 +136,10 @@ private:
     // that is not UTF-8 (a file in Windows-1252, say) already is in that code page and goes as it
     // stands, rather than with its accented letters turned into "?".
     void sendLine(const std::string& line) {
-        m_session.EvaluateCommand((IsUtf8(line) ? Utf8ToCp1252(line) : line) + "\r\n", nullptr);
+        m_session.EvaluateCommand(
+            (text::IsUtf8(line) ? text::Utf8ToWindows1252(line, text::Utf8Check::Lenient) : line) +
+                "\r\n",
+            nullptr);
     }
 
     Session& m_session;

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "base/text/Convert.h"
 #include "core/terminal/VT100.h"
-#include "vbscript/Text.h"
 
 namespace kestrune::cli {
 
@@ -36,7 +36,7 @@ std::string_view NameOf(DumpSection section) {
 
 void WriteScreen(std::ostream& out, const VT100& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r)
-        out << vbscript::toUtf8(vbscript::fromWindows1252(vt.LiveRowText(r))) << '\n';
+        out << text::Utf16ToUtf8(text::Windows1252ToUtf16(vt.LiveRowText(r))) << '\n';
 }
 
 void WriteAttrs(std::ostream& out, const VT100& vt) {

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/text/Convert.h"
 #include "cli/Commands.h"
 #include "vbscript/Engine.h"
-#include "vbscript/Text.h"
 
 namespace kestrune::cli {
 
@@ -115,7 +115,7 @@ private:
                 continue;
             line += v.isNull() ? std::u16string(u"Null") : vbs::toString(v);
         }
-        std::cout << vbs::toUtf8(line) << '\n';
+        std::cout << text::Utf16ToUtf8(line) << '\n';
     }
 
     std::u16string path_;
@@ -128,12 +128,12 @@ std::u16string decodeScript(const std::string& bytes) {
     std::string_view view(bytes);
     if (view.substr(0, 3) == "\xEF\xBB\xBF")
         view.remove_prefix(3);
-    std::u16string text = vbs::fromUtf8(view);
-    if (text.find(u'\xFFFD') != std::u16string::npos &&
+    std::u16string decoded = text::Utf8ToUtf16(view);
+    if (decoded.find(u'\xFFFD') != std::u16string::npos &&
         view.find("\xEF\xBF\xBD") == std::string_view::npos) {
-        return vbs::fromWindows1252(view);
+        return text::Windows1252ToUtf16(view);
     }
-    return text;
+    return decoded;
 }
 
 // The script host's report: source [" at line: " L " column: " C], the line's text and the
@@ -148,7 +148,7 @@ std::string errorReport(const vbs::ErrorInfo& e) {
         report += u"\n" + e.sourceLine;
     if (!e.description.empty())
         report += u"\n" + e.description;
-    return vbs::toUtf8(report) + "\n";
+    return text::Utf16ToUtf8(report) + "\n";
 }
 
 }  // namespace
@@ -167,25 +167,25 @@ int runScript(const Args& args) {
 
     std::vector<std::u16string> scriptArgs;
     for (std::size_t i = 1; i < args.size(); ++i)
-        scriptArgs.push_back(vbs::fromUtf8(args[i]));
+        scriptArgs.push_back(text::Utf8ToUtf16(args[i]));
 
     vbs::Engine engine;
     engine.host().msgBox = [](const std::u16string& prompt, int, const std::u16string&) {
-        std::cout << vbs::toUtf8(prompt) << '\n';
+        std::cout << text::Utf16ToUtf8(prompt) << '\n';
         return 1;  // vbOK
     };
     engine.host().inputBox = [](const std::u16string& prompt, const std::u16string&,
                                 const std::u16string& deflt) -> std::optional<std::u16string> {
-        std::cout << vbs::toUtf8(prompt) << ' ' << std::flush;
+        std::cout << text::Utf16ToUtf8(prompt) << ' ' << std::flush;
         std::string line;
         if (!std::getline(std::cin, line))
             return std::nullopt;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        return line.empty() ? deflt : vbs::fromUtf8(line);
+        return line.empty() ? deflt : text::Utf8ToUtf16(line);
     };
-    engine.addObject(u"WScript",
-                     vbs::makeRef<WScriptObject>(vbs::fromUtf8(args[0]), std::move(scriptArgs)));
+    engine.addObject(
+        u"WScript", vbs::makeRef<WScriptObject>(text::Utf8ToUtf16(args[0]), std::move(scriptArgs)));
     try {
         if (!engine.addCode(decodeScript(bytes))) {
             std::cout.flush();

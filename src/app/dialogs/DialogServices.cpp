@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "vbscript/Text.h"
+#include "base/text/Convert.h"
 
 namespace kestrune {
 
@@ -95,13 +95,13 @@ QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon,
     return current().message(parent, icon, text, buttons);
 }
 
-// The engine's table, so the dialogs, the media paths and the scripts agree on every byte.
+// The base layer's one table, so the dialogs, the media paths and the scripts agree on every byte.
 QString fromCp1252(const std::string& bytes) {
-    return QString::fromStdU16String(vbscript::fromWindows1252(bytes));
+    return QString::fromStdU16String(text::Windows1252ToUtf16(bytes));
 }
 
 std::string toCp1252(const QString& text) {
-    return vbscript::toWindows1252(text.toStdU16String());
+    return text::Utf16ToWindows1252(text.toStdU16String());
 }
 
 }  // namespace kestrune

@@ -5,17 +5,12 @@
 #include <bitset>
 
 #include "base/regex/RegexService.h"
+#include "base/text/Utf.h"
+#include "base/text/Windows1252.h"
 
 namespace kestrune::regex::detail {
 
 namespace {
-
-// Windows-1252 0x80..0x9F; the five holes decode to the C1 control of the same value, as the
-// platform's own conversion does, so every byte round-trips.
-constexpr std::array<char32_t, 32> kHigh1252 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::size_t kMaxExactTexts = 16;
 constexpr std::size_t kMaxExactLength = 64;
@@ -563,7 +558,7 @@ private:
     // The subject's unit for a code point, or nothing when the subject cannot hold it.
     std::optional<char32_t> encode(char32_t cp) const {
         if (target_ == Target::Windows1252) {
-            auto b = EncodeWindows1252(cp);
+            auto b = text::EncodeWindows1252(cp);
             if (!b)
                 return std::nullopt;
             return *b;
@@ -691,7 +686,7 @@ private:
             std::bitset<256> bytes;
             for (auto [lo, hi] : items.ranges)
                 for (unsigned b = 0; b < 256; ++b) {
-                    char32_t cp = DecodeWindows1252(static_cast<unsigned char>(b));
+                    char32_t cp = text::DecodeWindows1252(static_cast<unsigned char>(b));
                     if (cp >= lo && cp <= hi)
                         bytes.set(b);
                 }
@@ -764,41 +759,22 @@ private:
 
 }  // namespace
 
-char32_t DecodeWindows1252(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kHigh1252[byte - 0x80];
-    return byte;
-}
-
-std::optional<unsigned char> EncodeWindows1252(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<unsigned char>(cp);
-    for (std::size_t i = 0; i < kHigh1252.size(); ++i)
-        if (kHigh1252[i] == cp)
-            return static_cast<unsigned char>(0x80 + i);
-    return std::nullopt;
-}
-
 std::u32string DecodePattern(std::string_view windows1252) {
     std::u32string out;
     out.reserve(windows1252.size());
     for (char c : windows1252)
-        out += DecodeWindows1252(static_cast<unsigned char>(c));
+        out += text::DecodeWindows1252(static_cast<unsigned char>(c));
     return out;
 }
 
 std::u32string DecodePattern(std::u16string_view utf16) {
     std::u32string out;
     out.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
-            out += 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            ++i;
-        } else {
-            out += u;  // a lone surrogate stays, and matches nothing
-        }
+    // A lone surrogate stays, and matches nothing.
+    for (std::size_t i = 0; i < utf16.size();) {
+        const text::Utf16Char c = text::DecodeUtf16(utf16, i);
+        out += c.codePoint;
+        i += c.length;
     }
     return out;
 }

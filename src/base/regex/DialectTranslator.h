@@ -32,9 +32,6 @@ struct Translation {
 // Throws RegexError for a pattern the dialect rejects. `caseless`: the pattern ignores case.
 Translation TranslateDialect(std::u32string_view pattern, Target target, bool caseless);
 
-char32_t DecodeWindows1252(unsigned char byte);
-std::optional<unsigned char> EncodeWindows1252(char32_t codePoint);
-
 std::u32string DecodePattern(std::string_view windows1252);
 std::u32string DecodePattern(std::u16string_view utf16);
 

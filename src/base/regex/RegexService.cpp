@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "base/regex/DialectTranslator.h"
+#include "base/text/Utf.h"
+#include "base/text/Windows1252.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -205,7 +207,7 @@ template <>
 std::optional<std::string> encodeLiteral<char>(const std::u32string& text) {
     std::string out;
     for (char32_t cp : text) {
-        auto b = detail::EncodeWindows1252(cp);
+        auto b = text::EncodeWindows1252(cp);
         if (!b)
             return std::nullopt;
         out += static_cast<char>(*b);
@@ -216,14 +218,8 @@ std::optional<std::string> encodeLiteral<char>(const std::u32string& text) {
 template <>
 std::optional<std::u16string> encodeLiteral<char16_t>(const std::u32string& text) {
     std::u16string out;
-    for (char32_t cp : text) {
-        if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
+    for (char32_t cp : text)
+        text::AppendUtf16(out, cp);
     return out;
 }
 
@@ -231,9 +227,8 @@ std::optional<std::u16string> encodeLiteral<char16_t>(const std::u32string& text
 template <class CharT>
 std::size_t stepAt(std::basic_string_view<CharT> text, std::size_t at) {
     if constexpr (sizeof(CharT) == 2) {
-        if (at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF &&
-            text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF)
-            return 2;
+        if (at < text.size())
+            return text::DecodeUtf16(text, at).length;
     }
     (void)text;
     (void)at;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/text/Convert.h"
 #include "core/media/BuiltInSounds.h"
 #include "core/media/MediaPaths.h"
 
@@ -136,7 +137,8 @@ std::string MediaHandler::FindRandomFile(const std::string& sPath) {
         std::error_code typeError;
         if (it->is_directory(typeError))
             continue;
-        const std::string name = Utf8ToCp1252(it->path().filename().string());
+        const std::string name =
+            text::Utf8ToWindows1252(it->path().filename().string(), text::Utf8Check::Lenient);
         if (WildcardMatch(namePattern, name))
             names.push_back(name);
     }

@@ -6,11 +6,6 @@
 
 namespace kestrune {
 
-// Windows-1252 text of the core to the UTF-8 of file names and Qt, and back (characters that
-// Windows-1252 cannot hold become '?').
-std::string Cp1252ToUtf8(std::string_view text);
-std::string Utf8ToCp1252(std::string_view text);
-
 // A path as scripts and session files give it (Windows-1252, "\" or "/" between folders) as a
 // UTF-8 file name for this system. Backslashes become folder separators unless a file of the
 // literal name exists, since "\" is a legal character in a Linux file name.

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "base/text/Utf.h"
+#include "base/text/Windows1252.h"
+
 namespace kestrune::sessionfile {
 
 namespace {
@@ -167,70 +170,20 @@ std::optional<std::int32_t> ReadKey(std::string_view text) {
     return static_cast<std::int32_t>(*value);
 }
 
-namespace {
-
-// Windows-1252 puts 27 characters beyond Latin-1 in 0x80-0x9F; a file written by another program
-// (or a character reference) names them by their Unicode code points. Sorted by code point.
-struct CodePage {
-    char16_t code;
-    char byte;
-};
-constexpr CodePage kWindows1252High[] = {
-    {0x0152, '\x8C'}, {0x0153, '\x9C'}, {0x0160, '\x8A'}, {0x0161, '\x9A'}, {0x0178, '\x9F'},
-    {0x017D, '\x8E'}, {0x017E, '\x9E'}, {0x0192, '\x83'}, {0x02C6, '\x88'}, {0x02DC, '\x98'},
-    {0x2013, '\x96'}, {0x2014, '\x97'}, {0x2018, '\x91'}, {0x2019, '\x92'}, {0x201A, '\x82'},
-    {0x201C, '\x93'}, {0x201D, '\x94'}, {0x201E, '\x84'}, {0x2020, '\x86'}, {0x2021, '\x87'},
-    {0x2022, '\x95'}, {0x2026, '\x85'}, {0x2030, '\x89'}, {0x2039, '\x8B'}, {0x203A, '\x9B'},
-    {0x20AC, '\x80'}, {0x2122, '\x99'},
-};
-
-char Windows1252Byte(std::uint32_t code) {
-    if (code <= 0xFF) {
-        return static_cast<char>(code);
-    }
-    const auto* end = std::end(kWindows1252High);
-    const auto* found = std::lower_bound(
-        std::begin(kWindows1252High), end, code,
-        [](const CodePage& entry, std::uint32_t wanted) { return entry.code < wanted; });
-    return found != end && found->code == code ? found->byte : '?';
-}
-
-bool IsContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-}  // namespace
-
 std::string Utf8ToLatin1(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
+        const text::Utf8Char c = text::DecodeUtf8(utf8.substr(i), text::Utf8Check::SessionFile);
+        // The file declares ISO-8859-1, so U+0080-U+009F are the bytes of the same value even
+        // where Windows-1252 gives those bytes other characters.
+        std::optional<unsigned char> byte;
+        if (c.codePoint) {
+            byte = *c.codePoint <= 0xFF ? static_cast<unsigned char>(*c.codePoint)
+                                        : text::EncodeWindows1252(*c.codePoint);
         }
-        std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        length = std::min(length, utf8.size() - i);
-        const std::string_view sequence = utf8.substr(i, length);
-        if (length == 2 && IsContinuation(sequence[1])) {
-            out += Windows1252Byte(((c & 0x1Fu) << 6) |
-                                   (static_cast<unsigned char>(sequence[1]) & 0x3Fu));
-        } else if (length == 3 && c < 0xF0 && IsContinuation(sequence[1]) &&
-                   IsContinuation(sequence[2])) {
-            out += Windows1252Byte(((c & 0x0Fu) << 12) |
-                                   ((static_cast<unsigned char>(sequence[1]) & 0x3Fu) << 6) |
-                                   (static_cast<unsigned char>(sequence[2]) & 0x3Fu));
-        } else {
-            out += '?';
-            // A malformed sequence stands for its first byte only, so what follows is kept.
-            if (!(length == 4 && IsContinuation(sequence[1]) && IsContinuation(sequence[2]) &&
-                  IsContinuation(sequence[3]))) {
-                length = 1;
-            }
-        }
-        i += length;
+        out += static_cast<char>(byte.value_or('?'));
+        i += c.length;
     }
     return out;
 }

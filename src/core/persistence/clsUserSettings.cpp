@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text/Convert.h"
 #include "core/commands/ToolBox.h"
 #include "core/persistence/SessionFileText.h"
 
@@ -606,21 +607,6 @@ bool DeclaresUtf8(std::string_view bytes) {
     return prolog.find("utf-8") != std::string::npos;
 }
 
-std::string Latin1ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 [[noreturn]] void ThrowParseError(std::size_t line, const std::string& reason) {
     throw Error(kErrSessionFileParse,
                 "XML Parse error.\r\nLine " + std::to_string(line) + ": " + reason, kSource);
@@ -692,7 +678,7 @@ bool clsUserSettings::Load(const std::string& FileName, SessionFileTarget& sessi
     } else if (DeclaresUtf8(bytes)) {
         utf8 = std::move(bytes);
     } else {
-        utf8 = Latin1ToUtf8(bytes);
+        utf8 = text::Latin1ToUtf8(bytes);
     }
 
     // Line ends are kept as they stand (no CR LF folding), so a command in a CDATA section

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/text/Convert.h"
 #include "core/scripting/ScriptValues.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
-#include "vbscript/Text.h"
 
 namespace kestrune {
 
@@ -33,11 +33,11 @@ std::string ModuleText(std::string_view bytes) {
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
         return std::string(bytes);
-    const std::u16string text = vbscript::fromUtf8(bytes);
+    const std::u16string text = text::Utf8ToUtf16(bytes);
     if (text.find(u'\xFFFD') != std::u16string::npos &&
         bytes.find("\xEF\xBF\xBD") == std::string_view::npos)
         return std::string(bytes);
-    return vbscript::toWindows1252(text);
+    return text::Utf16ToWindows1252(text);
 }
 
 }  // namespace

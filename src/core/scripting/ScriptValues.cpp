@@ -5,21 +5,21 @@
 
 #include "base/Error.h"
 #include "base/regex/RegexService.h"
+#include "base/text/Convert.h"
 #include "vbscript/Dispatch.h"
 #include "vbscript/Engine.h"
 #include "vbscript/Errors.h"
-#include "vbscript/Text.h"
 
 namespace kestrune::scripting {
 
 namespace vbs = kestrune::vbscript;
 
 std::u16string ToScript(std::string_view bytes) {
-    return vbs::fromWindows1252(bytes);
+    return text::Windows1252ToUtf16(bytes);
 }
 
 std::string FromScript(std::u16string_view text) {
-    return vbs::toWindows1252(text);
+    return text::Utf16ToWindows1252(text);
 }
 
 vbs::Variant TextValue(std::string_view bytes) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "vbscript/Text.h"
+#include "base/text/Windows1252.h"
 #include "vbscript/builtins/LetterCase.h"
 #include "vbscript/builtins/Library.h"
 
@@ -30,7 +30,7 @@ size_t positionArg(const Args& args, size_t i) {
 
 // The character Chr gives for a Windows-1252 code 0..255.
 char16_t charFromCode(std::int32_t code) {
-    return fromWindows1252(std::string(1, static_cast<char>(code)))[0];
+    return static_cast<char16_t>(text::DecodeWindows1252(static_cast<unsigned char>(code)));
 }
 
 bool matchesFolded(std::u16string_view text, size_t at, std::u16string_view foldedNeedle) {
@@ -295,8 +295,7 @@ char16_t firstChar(const Args& args) {
 // Asc: the Windows-1252 code of the first character (63 "?" when it has none).
 Variant fnAsc(Context&, Args& args) {
     char16_t c = firstChar(args);
-    return static_cast<std::int16_t>(
-        static_cast<unsigned char>(toWindows1252(std::u16string_view(&c, 1))[0]));
+    return static_cast<std::int16_t>(text::EncodeWindows1252(c).value_or('?'));
 }
 
 Variant fnAscB(Context&, Args& args) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "vbscript/Text.h"
+#include "base/text/Convert.h"
 #include "vbscript/classes/Members.h"
 
 namespace kestrune::vbscript::lib {
@@ -81,7 +81,7 @@ bool isSeparator(char16_t c) {
 }
 
 fs::path nativePath(std::u16string_view scriptPath) {
-    std::string utf8 = toUtf8(scriptPath);
+    std::string utf8 = text::Utf16ToUtf8(scriptPath);
     for (char& c : utf8) {
         if (c == '\\')
             c = '/';
@@ -199,7 +199,7 @@ Ref<Dispatch> openForReading(const fs::path& path, bool unicode) {
         }
     }
     std::fclose(file);
-    return makeRef<TextStream>(unicode ? decodeUtf16(bytes) : fromWindows1252(bytes));
+    return makeRef<TextStream>(unicode ? decodeUtf16(bytes) : text::Windows1252ToUtf16(bytes));
 }
 
 Ref<Dispatch> openForWriting(const fs::path& path, bool append, bool unicode) {
@@ -366,7 +366,7 @@ std::u16string TextStream::take(std::size_t count) {
 }
 
 void TextStream::write(std::u16string_view text) {
-    std::string bytes = unicode_ ? encodeUtf16(text) : toWindows1252(text);
+    std::string bytes = unicode_ ? encodeUtf16(text) : text::Utf16ToWindows1252(text);
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
         raiseForErrno(errno);
     }

@@ -1,8 +1,8 @@
 #include "ScriptFixture.h"
 #include "base/Error.h"
+#include "base/text/Convert.h"
 #include "core/scripting/ScriptCollection.h"
 #include "vbscript/Dispatch.h"
-#include "vbscript/Text.h"
 
 namespace kestrune::test {
 namespace {
@@ -67,7 +67,7 @@ TEST(ScriptCollectionTest, IndexVariantsResolveByKind) {
         {vbs::Variant::nothing(), -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.GetIndex(c.index), c.expected) << vbs::toUtf8(vbs::typeName(c.index));
+        EXPECT_EQ(s.GetIndex(c.index), c.expected) << text::Utf16ToUtf8(vbs::typeName(c.index));
     EXPECT_THROW(s.ItemName(vbs::Variant(42)), Error);
     EXPECT_THROW(s.SetItemEnabled(vbs::Variant(u"three"), false), Error);
 }
@@ -107,7 +107,7 @@ TEST_F(ModulesTest, LoadScriptReadsEnabledModulesAndSwitchesOffMissingOnes) {
     EXPECT_FALSE(s.ItemEnabled(vbs::Variant(u"off")));
     for (const char16_t* name : {u"gone", u"nofile", u"folder"}) {
         EXPECT_EQ(s.LoadScript(vbs::Variant(name)), "");
-        EXPECT_FALSE(s.ItemEnabled(vbs::Variant(name))) << vbs::toUtf8(name);
+        EXPECT_FALSE(s.ItemEnabled(vbs::Variant(name))) << text::Utf16ToUtf8(name);
     }
     EXPECT_EQ(s.LoadScript(vbs::Variant(u"unknown")), "");
     EXPECT_TRUE(s.ItemEnabled(vbs::Variant(u"app")));

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/text/Convert.h"
 #include "vbscript/Engine.h"
-#include "vbscript/Text.h"
 
 namespace {
 
 namespace vbs = kestrune::vbscript;
+namespace text = kestrune::text;
 
 class Sink : public vbs::Dispatch {
 public:
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 8192)
         return 0;
     const std::u16string text =
-        vbs::fromWindows1252(std::string_view(reinterpret_cast<const char*>(data), size));
+        text::Windows1252ToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
     vbs::Engine engine;
     engine.setTimeout(std::chrono::milliseconds(100));
     engine.host().msgBox = [](const std::u16string&, int, const std::u16string&) { return 1; };

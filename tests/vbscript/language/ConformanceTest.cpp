@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/text/Convert.h"
 #include "vbscript/Engine.h"
-#include "vbscript/Text.h"
 
 namespace kestrune::vbscript {
 namespace {
@@ -36,7 +36,7 @@ public:
                 line += u' ';
             line += args[i].isNull() ? std::u16string(u"Null") : toString(args[i]);
         }
-        out_ += toUtf8(line) + "\n";
+        out_ += text::Utf16ToUtf8(line) + "\n";
         return {};
     }
 
@@ -69,7 +69,7 @@ std::string runScript(const std::string& source) {
     engine.setTimeout(std::chrono::milliseconds(5000));
     engine.addObject(u"WScript", makeRef<EchoObject>(out));
     try {
-        const bool ok = engine.addCode(fromUtf8(source));
+        const bool ok = engine.addCode(text::Utf8ToUtf16(source));
         if (!ok) {
             out += "error " + std::to_string(engine.error().number) + " line " +
                    std::to_string(engine.error().line) + "\n";

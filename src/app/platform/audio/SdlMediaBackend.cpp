@@ -11,6 +11,7 @@
 
 #include "app/platform/audio/SdlAudioEngine.h"
 #include "base/Error.h"
+#include "base/text/Convert.h"
 #include "core/media/MediaPaths.h"
 
 namespace kestrune::platform {
@@ -54,7 +55,7 @@ void SdlMediaBackend::SetVolume(int volume) {
 // The classic component takes addresses as well as paths. SDL reads local files only, so a
 // "file:" address becomes its path and any other address is media that cannot be played.
 std::string SdlMediaBackend::FileOf(const std::string& url) {
-    const QUrl address(QString::fromStdString(Cp1252ToUtf8(url)));
+    const QUrl address(QString::fromStdString(text::Windows1252ToUtf8(url)));
     if (address.isLocalFile())
         return address.toLocalFile().toStdString();
     if (address.scheme().size() > 1)  // one letter is a Windows drive

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "vbscript/Text.h"
+#include "base/text/Convert.h"
 
 namespace kestrune {
 
@@ -14,11 +14,11 @@ void QtClipboard::Clear() {
 
 void QtClipboard::SetText(const std::string& text) {
     QGuiApplication::clipboard()->setText(
-        QString::fromStdU16String(vbscript::fromWindows1252(text)));
+        QString::fromStdU16String(text::Windows1252ToUtf16(text)));
 }
 
 std::string QtClipboard::GetText() const {
-    return vbscript::toWindows1252(QGuiApplication::clipboard()->text().toStdU16String());
+    return text::Utf16ToWindows1252(QGuiApplication::clipboard()->text().toStdU16String());
 }
 
 }  // namespace kestrune

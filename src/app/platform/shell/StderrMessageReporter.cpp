@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
-#include "core/media/MediaPaths.h"
+#include "base/text/Convert.h"
 
 namespace kestrune::platform {
 
 void StderrMessageReporter::ShowMessage(const std::string& message, const std::string& title) {
-    const std::string line = Cp1252ToUtf8(title) + ": " + Cp1252ToUtf8(message) + "\n";
+    const std::string line =
+        text::Windows1252ToUtf8(title) + ": " + text::Windows1252ToUtf8(message) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 

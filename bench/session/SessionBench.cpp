@@ -10,8 +10,9 @@
 
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/SessionFileReader.h"
 #include "core/session/Session.h"
+#include "core/session/SessionFileBinding.h"
 
 #ifdef KESTRUNE_BENCH_PIPELINE
 #include "support/ScriptedServer.h"
@@ -50,7 +51,7 @@ void BM_SaveSessionFile(benchmark::State& state) {
     FillLargeSession(session);
     const std::string path = TempFile("save.xml");
     for (auto _ : state) {
-        clsUserSettings().Save(path, session);
+        SaveSessionFile(path, session);
     }
     std::remove(path.c_str());
 }
@@ -61,7 +62,7 @@ void BM_LoadSessionFile(benchmark::State& state) {
     {
         Session session;
         FillLargeSession(session);
-        clsUserSettings().Save(path, session);
+        SaveSessionFile(path, session);
     }
     for (auto _ : state) {
         // A fresh session each time, as the program opens a file; making it and throwing it
@@ -70,7 +71,7 @@ void BM_LoadSessionFile(benchmark::State& state) {
         auto session = std::make_unique<Session>();
         session->CmdHandler();
         state.ResumeTiming();
-        clsUserSettings().Load(path, *session);
+        LoadSessionFile(path, *session);
         benchmark::DoNotOptimize(session->CmdHandler().Actions().Count());
         state.PauseTiming();
         session.reset();
@@ -114,11 +115,11 @@ void BM_ReadSessionFileOnly(benchmark::State& state) {
     {
         Session session;
         FillLargeSession(session);
-        clsUserSettings().Save(path, session);
+        SaveSessionFile(path, session);
     }
     for (auto _ : state) {
         DiscardingTarget target;
-        clsUserSettings().Load(path, target);
+        SessionFileReader().Load(path, target);
         benchmark::DoNotOptimize(target.bytes);
     }
     std::remove(path.c_str());
@@ -167,7 +168,7 @@ std::string PipelineSessionFile() {
                               std::string("\x1b[1m") + subst[i] + "\x1b[0m", false, true, false);
     }
     const std::string path = TempFile("pipeline.xml");
-    clsUserSettings().Save(path, session);
+    SaveSessionFile(path, session);
     return path;
 }
 

@@ -3,8 +3,8 @@
 #include "base/Error.h"
 #include "cli/Commands.h"
 #include "cli/SessionOptions.h"
-#include "core/persistence/clsUserSettings.h"
 #include "core/session/Session.h"
+#include "core/session/SessionFileBinding.h"
 
 namespace kestrune::cli {
 
@@ -33,7 +33,7 @@ int runResave(const Args& args) {
         return status;
     }
     try {
-        clsUserSettings().Save(args[1], session);
+        SaveSessionFile(args[1], session);
     } catch (const Error& e) {
         return fail(args[1] + ": " + DescribeError(e.number, e.description));
     }

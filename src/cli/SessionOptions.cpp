@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "base/Error.h"
-#include "core/persistence/clsUserSettings.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/session/Session.h"
+#include "core/session/SessionFileBinding.h"
 #include "core/terminal/VT100.h"
 
 namespace kestrune::cli {
@@ -85,7 +85,7 @@ int PrepareSession(Session& session, const SessionOptions& options) {
     const std::filesystem::path full = std::filesystem::absolute(options.sessionFile, ec);
     session.FileName = ec ? options.sessionFile : full.string();
     try {
-        clsUserSettings().Load(options.sessionFile, session);
+        LoadSessionFile(options.sessionFile, session);
     } catch (const Error& e) {
         return fail(options.sessionFile + ": " + DescribeError(e.number, e.description));
     } catch (const std::exception& e) {

@@ -17,7 +17,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/session/frmSession.h"
 #include "app/shell/frmMain.h"
-#include "core/persistence/RecentCollection.h"
+#include "core/persistence/RecentSessionList.h"
 
 namespace kestrune {
 

@@ -18,7 +18,7 @@
 #include "app/session/CmdBox.h"
 #include "app/shell/Application.h"
 #include "app/shell/frmRecent.h"
-#include "core/persistence/RegistryHandler.h"
+#include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
 namespace {
@@ -55,7 +55,7 @@ protected:
     }
     std::int32_t setting(const char* name) {
         return std::get<std::int32_t>(
-            RegistryHandler().GetSetting(HKEY_LOCAL_MACHINE, kSettingsKey, name));
+            SettingsStore().GetSetting(HKEY_LOCAL_MACHINE, kSettingsKey, name));
     }
 };
 
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, StartUpWithoutCommandLineOrRecentOpensNothing) {
     EXPECT_EQ(beeps, std::vector<int>{1});
     EXPECT_TRUE(messages.empty());
     // Start-up prepared the store: settings and recent keys, the script file type.
-    RegistryHandler reg;
+    SettingsStore reg;
     EXPECT_TRUE(reg.ExistsKey(HKEY_LOCAL_MACHINE, kSettingsKey));
     EXPECT_TRUE(reg.ExistsKey(HKEY_LOCAL_MACHINE, kRecentKey));
     EXPECT_TRUE(reg.ExistsKey(HKEY_CLASSES_ROOT, ".krs"));
@@ -314,8 +314,8 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
     EXPECT_EQ(setting("MainWindowState"), 2);
     EXPECT_EQ(setting("MainLeft"), 0);
     EXPECT_EQ(setting("MainTop"), 0);
-    RegistryHandler().SetSetting(HKEY_LOCAL_MACHINE, kSettingsKey, "MainWindowState",
-                                 std::int32_t{0});
+    SettingsStore().SetSetting(HKEY_LOCAL_MACHINE, kSettingsKey, "MainWindowState",
+                               std::int32_t{0});
     {
         auto main = makeMain();
         main->mnuFileSaveOnExit->trigger();

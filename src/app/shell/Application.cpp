@@ -1,6 +1,6 @@
 #include "app/shell/Application.h"
 
-#include "core/persistence/RecentCollection.h"
+#include "core/persistence/RecentSessionList.h"
 
 namespace kestrune {
 

@@ -79,7 +79,7 @@ frmMain& ScriptApplication::main() {
     return *m_main;
 }
 
-SessionCollection& ScriptApplication::Sessions() {
+OpenSessionList& ScriptApplication::Sessions() {
     return main().Sessions();
 }
 

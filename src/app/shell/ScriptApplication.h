@@ -15,7 +15,7 @@ class ScriptApplication : public ApplicationPort {
 public:
     explicit ScriptApplication(frmMain& main) : m_main(&main) {}
 
-    SessionCollection& Sessions() override;
+    OpenSessionList& Sessions() override;
     MediaHandler* Media() override;
     void OpenFile(const std::string& sFile) override;
     void NewSession() override;

@@ -32,11 +32,11 @@
 #include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/media/MediaHandler.h"
-#include "core/persistence/RecentCollection.h"
-#include "core/persistence/RegistryHandler.h"
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/RecentSessionList.h"
+#include "core/persistence/SettingsStore.h"
 #include "core/ports/ShellServices.h"
 #include "core/scripting/ScriptHandler.h"
+#include "core/session/SessionFileBinding.h"
 
 namespace kestrune {
 
@@ -107,7 +107,7 @@ QIcon editIcon(EditIcon kind) {
 }
 
 std::int32_t numberSetting(const char* name) {
-    const SettingValue v = RegistryHandler().GetSetting(HKEY_LOCAL_MACHINE, kSettingsKey, name);
+    const SettingValue v = SettingsStore().GetSetting(HKEY_LOCAL_MACHINE, kSettingsKey, name);
     if (const auto* n = std::get_if<std::int32_t>(&v)) {
         return *n;
     }
@@ -436,7 +436,7 @@ void frmMain::storeSettings() {
         values.emplace_back("MainHeight", std::int32_t{height() * kTwipsPerPixel});
     }
     try {
-        RegistryHandler().SetSettings(HKEY_LOCAL_MACHINE, kSettingsKey, values);
+        SettingsStore().SetSettings(HKEY_LOCAL_MACHINE, kSettingsKey, values);
     } catch (const Error&) {
         // No settings key (start-up could not create it): nothing to keep the placement in.
     }
@@ -528,7 +528,7 @@ void frmMain::NewSession() {
         child = AddSessionWindow();
         loading = true;
         const std::string defaults = (m_appFolder + QStringLiteral("/default.xml")).toStdString();
-        clsUserSettings().Load(defaults, child->session());
+        LoadSessionFile(defaults, child->session());
         loading = false;
         child->applyAppearance();
         child->session().SetSessionName("");
@@ -548,7 +548,7 @@ void frmMain::OpenFile(const QString& sFile) {
         child = AddSessionWindow();
         child->session().FileName = sFile.toStdString();
         loading = true;
-        clsUserSettings().Load(sFile.toStdString(), child->session());
+        LoadSessionFile(sFile.toStdString(), child->session());
         loading = false;
         child->applyAppearance();
         child->ShowOptions(0);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/persistence/SessionCollection.h"
+#include "core/session/OpenSessionList.h"
 
 class QAction;
 class QMdiArea;
@@ -32,7 +32,7 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    SessionCollection& Sessions() { return m_sessions; }
+    OpenSessionList& Sessions() { return m_sessions; }
     // Sounds, music, documents and programs; made on first use.
     MediaHandler& Media();
     // Routes the dialogs' sounds, shell opening and file-type registration through Media and the
@@ -90,7 +90,7 @@ private:
     QMdiArea* m_mdiArea;
     QMenu* m_windowMenu = nullptr;
     QToolBar* m_toolBar = nullptr;
-    SessionCollection m_sessions;
+    OpenSessionList m_sessions;
     std::unique_ptr<platform::SdlAudio> m_audio;
     std::unique_ptr<ShellServices> m_shell;
     std::unique_ptr<MessageReporter> m_reporter;

@@ -8,7 +8,7 @@
 
 #include "app/dialogs/DialogServices.h"
 #include "app/shell/frmMain.h"
-#include "core/persistence/RecentCollection.h"
+#include "core/persistence/RecentSessionList.h"
 
 namespace kestrune {
 
@@ -53,7 +53,7 @@ frmRecent::frmRecent(frmMain* owner)
     m_list->installEventFilter(this);
 
     m_list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("< New Session >"), QString()}));
-    const RecentCollection& recent = recentSessions();
+    const RecentSessionList& recent = recentSessions();
     for (std::int32_t i = recent.Count() - 1; i >= 0; --i) {
         m_list->addTopLevelItem(
             new QTreeWidgetItem({fromCp1252(recent.ItemSessionName(i)),

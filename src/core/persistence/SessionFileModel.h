@@ -2,15 +2,30 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/Error.h"
+
 namespace kestrune {
+
+inline constexpr std::int32_t kErrSessionFileRead = errorNumber(100);   // 0x80040064
+inline constexpr std::int32_t kErrSessionFileParse = errorNumber(101);  // 0x80040065
+inline constexpr std::int32_t kErrSessionFileWrite = errorNumber(102);  // 0x80040066
+// The source of the reader's and writer's errors, as scripts and message boxes show it: the name
+// the file's reader and writer had when they were one class.
+inline constexpr const char* kSessionFileErrorSource = "clsUserSettings";
 
 // The session as its file sees it. The writer reads a SessionFileSource and the reader fills a
 // SessionFileTarget, so the file format depends on nothing but these two narrow views; the
 // session model provides both (SessionFileBinding).
 
 enum class RuleKind { Alias, Action, Substitute };
+
+// The three rule lists of the file, in the order they are written: section and item elements.
+inline constexpr std::string_view kRuleSections[] = {"aliases", "actions", "substitutes"};
+inline constexpr std::string_view kRuleElements[] = {"alias", "action", "substitute"};
+inline constexpr RuleKind kRuleKinds[] = {RuleKind::Alias, RuleKind::Action, RuleKind::Substitute};
 
 struct SessionFileRule {
     std::string name;

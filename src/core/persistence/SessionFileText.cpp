@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "base/Error.h"
 #include "base/text/Utf.h"
 #include "base/text/Windows1252.h"
 
@@ -186,6 +187,13 @@ std::string Utf8ToLatin1(std::string_view utf8) {
         i += c.length;
     }
     return out;
+}
+
+std::string Describe(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e)) {
+        return error->description;
+    }
+    return e.what();
 }
 
 }  // namespace kestrune::sessionfile

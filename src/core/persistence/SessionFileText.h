@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,9 @@ std::optional<std::int32_t> ReadKey(std::string_view text);
 // Text from the parser (UTF-8) back to the one-byte-per-character form of the core: U+0000-U+00FF
 // and the characters Windows-1252 places in 0x80-0x9F become their bytes, all others "?".
 std::string Utf8ToLatin1(std::string_view utf8);
+
+// What a failure reports in the reader's and writer's errors: an Error's own description, else
+// what().
+std::string Describe(const std::exception& e);
 
 }  // namespace kestrune::sessionfile

@@ -6,7 +6,7 @@
 namespace kestrune {
 
 class MediaHandler;
-class SessionCollection;
+class OpenSessionList;
 
 // What scripts reach as "Application": the main window's public members. The desktop program's
 // main window implements it; kestrune-cli has a headless one with its single session.
@@ -14,7 +14,7 @@ class ApplicationPort {
 public:
     virtual ~ApplicationPort() = default;
 
-    virtual SessionCollection& Sessions() = 0;
+    virtual OpenSessionList& Sessions() = 0;
     // nullptr where the program has no media service; scripts then get a clear error.
     virtual MediaHandler* Media() = 0;
     // Open a session file in a new session window / a new session from the default file. The

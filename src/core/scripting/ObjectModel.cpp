@@ -8,10 +8,10 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/commands/RuleItems.h"
 #include "core/media/MediaHandler.h"
-#include "core/persistence/SessionCollection.h"
 #include "core/scripting/ApplicationPort.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/scripting/ScriptValues.h"
+#include "core/session/OpenSessionList.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
 #include "core/terminal/VT100.h"
@@ -742,7 +742,7 @@ public:
     static std::span<const Member<SessionsObject>> Members();
     static constexpr std::u16string_view kDefault = u"Item";
     static constexpr std::u16string_view kTypeName = u"SessionCollection";
-    SessionCollection& sessions() { return LiveApplication(*link_).Sessions(); }
+    OpenSessionList& sessions() { return LiveApplication(*link_).Sessions(); }
 
     // Integers are positions, texts session names (letter case ignored), a session object its
     // own position; anything else -1.

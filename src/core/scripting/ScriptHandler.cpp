@@ -4,10 +4,10 @@
 #include "core/commands/CommandHandler.h"
 #include "core/commands/ToolBox.h"
 #include "core/media/MediaHandler.h"
-#include "core/persistence/SessionCollection.h"
 #include "core/scripting/ApplicationPort.h"
 #include "core/scripting/ObjectModel.h"
 #include "core/scripting/ScriptValues.h"
+#include "core/session/OpenSessionList.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
 
@@ -532,7 +532,7 @@ private:
 class HeadlessApplication : public ApplicationPort {
 public:
     explicit HeadlessApplication(Session& session) : media_(session) { sessions_.Add(&session); }
-    SessionCollection& Sessions() override { return sessions_; }
+    OpenSessionList& Sessions() override { return sessions_; }
     MediaHandler* Media() override { return &media_.Media(); }
     void OpenFile(const std::string&) override { Refuse(); }
     void NewSession() override { Refuse(); }
@@ -542,7 +542,7 @@ private:
         throw Error(kCannotPerform, "This program opens no other sessions", "Application");
     }
     static constexpr std::int32_t kCannotPerform = 17;  // VBScript's "Can't perform ..."
-    SessionCollection sessions_;
+    OpenSessionList sessions_;
     HeadlessMedia media_;
 };
 

@@ -5,8 +5,8 @@
 #include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
-#include "core/persistence/clsUserSettings.h"
 #include "core/session/PathTokens.h"
+#include "core/session/SessionFileBinding.h"
 #include "core/terminal/VT100.h"
 
 namespace kestrune {
@@ -62,10 +62,10 @@ Session::~Session() {
     }
 }
 
-void Session::SetSessionName(const std::string& strVal) {
-    sessionName_ = strVal;
+void Session::SetSessionName(const std::string& name) {
+    sessionName_ = name;
     if (observer_) {
-        observer_->CaptionChanged(strVal);
+        observer_->CaptionChanged(name);
     }
 }
 
@@ -213,8 +213,8 @@ std::string Session::ReceiveData(std::string data) {
     return text;
 }
 
-void Session::EvaluateCommand(const std::string& strCmd, const MatchCollection* objMatches) {
-    const std::string text = CmdHandler().EvaluateAlias(strCmd, true, objMatches);
+void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {
+    const std::string text = CmdHandler().EvaluateAlias(command, true, matches);
     if (terminal_->LocalEcho()) {
         WriteTerminal(text);
     }
@@ -312,8 +312,8 @@ void Session::ShowOptions(std::int32_t OptionPage) {
     }
 }
 
-bool Session::Save(bool blnSaveAs) {
-    if (FileName.empty() || blnSaveAs) {
+bool Session::Save(bool saveAs) {
+    if (FileName.empty() || saveAs) {
         const std::optional<std::string> chosen =
             observer_
                 ? observer_->ChooseSaveFileName("Save '" + sessionName_ + "' As ...", FileName)
@@ -323,7 +323,7 @@ bool Session::Save(bool blnSaveAs) {
         }
         FileName = *chosen;
     }
-    clsUserSettings().Save(FileName, *this);
+    SaveSessionFile(FileName, *this);
     if (recent_) {
         recent_->Add(FileName, sessionName_);
     }

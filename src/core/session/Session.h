@@ -78,7 +78,7 @@ public:
 
     const std::string& SessionName() const { return sessionName_; }
     // Also the window's caption.
-    void SetSessionName(const std::string& strVal);
+    void SetSessionName(const std::string& name);
 
     CommandHandler& CmdHandler() override;
     KeyBindingCollection& KeyBindings();
@@ -94,14 +94,14 @@ public:
     void Disconnect();
     // Evaluates a command as typed (aliases, speedwalk, repeat, scripts), echoes it when local
     // echo is on and sends it when connected.
-    void EvaluateCommand(const std::string& strCmd,
-                         const MatchCollection* objMatches = nullptr) override;
+    void EvaluateCommand(const std::string& command,
+                         const MatchCollection* matches = nullptr) override;
     // Writes to the terminal (shown, never sent or matched), as status lines and script errors.
     void AddToAnsiBuffer(const std::string& text) override;
-    // Writes the session file (asking the observer for a name when there is none or blnSaveAs)
+    // Writes the session file (asking the observer for a name when there is none or saveAs)
     // and records it in the recent list. Returns false when nothing was written because the
     // dialog was cancelled or gave no name; a failed write throws kestrune::Error 0x80040066.
-    bool Save(bool blnSaveAs);
+    bool Save(bool saveAs);
     std::string ExpandPath(const std::string& sPath) const;
     std::string CollapsePath(const std::string& sPath) const;
     void UpdateLayout();

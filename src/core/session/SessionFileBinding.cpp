@@ -2,7 +2,8 @@
 
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/SessionFileReader.h"
+#include "core/persistence/SessionFileWriter.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
 #include "core/terminal/VT100.h"
@@ -150,14 +151,13 @@ void SessionFileBinding::UpdateLayout() {
     session_.UpdateLayout();
 }
 
-// The writer and reader on a whole session: the binding adapts it to the file's two views.
-bool clsUserSettings::Save(const std::string& FileName, Session& session) {
-    return Save(FileName, static_cast<const SessionFileSource&>(SessionFileBinding(session)));
+bool SaveSessionFile(const std::string& fileName, Session& session) {
+    return SessionFileWriter().Save(fileName, SessionFileBinding(session));
 }
 
-bool clsUserSettings::Load(const std::string& FileName, Session& session) {
+bool LoadSessionFile(const std::string& fileName, Session& session) {
     SessionFileBinding binding(session);
-    return Load(FileName, static_cast<SessionFileTarget&>(binding));
+    return SessionFileReader().Load(fileName, binding);
 }
 
 }  // namespace kestrune

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/persistence/SessionFileModel.h"
 
 namespace kestrune {
@@ -56,5 +58,10 @@ public:
 private:
     Session& session_;
 };
+
+// The session file reader and writer on a whole session, through its binding. They throw what
+// SessionFileReader::Load and SessionFileWriter::Save throw.
+bool SaveSessionFile(const std::string& fileName, Session& session);
+bool LoadSessionFile(const std::string& fileName, Session& session);
 
 }  // namespace kestrune

@@ -2,8 +2,8 @@
 
 #include "ScriptFixture.h"
 #include "core/commands/KeyBindingCollection.h"
-#include "core/persistence/SessionCollection.h"
 #include "core/scripting/ApplicationPort.h"
+#include "core/session/OpenSessionList.h"
 #include "core/terminal/VT100.h"
 
 namespace kestrune::test {
@@ -149,7 +149,7 @@ TEST_F(ObjectModelTest, ScriptHostAndModulesThroughTheObjectModel) {
 // object after that session has closed.
 class TwoSessions : public ApplicationPort {
 public:
-    SessionCollection& Sessions() override { return sessions; }
+    OpenSessionList& Sessions() override { return sessions; }
     MediaHandler* Media() override { return nullptr; }
     void OpenFile(const std::string& sFile) override { opened.push_back(sFile); }
     void NewSession() override { opened.push_back("<new>"); }
@@ -157,7 +157,7 @@ public:
         opened.push_back(title + ": " + prompt + " " + std::to_string(buttons));
         return 6;  // vbYes
     }
-    SessionCollection sessions;
+    OpenSessionList sessions;
     std::vector<std::string> opened;
 };
 

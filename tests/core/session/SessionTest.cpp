@@ -9,8 +9,8 @@
 #include "base/Error.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
-#include "core/persistence/clsUserSettings.h"
 #include "core/session/Session.h"
+#include "core/session/SessionFileBinding.h"
 #include "core/terminal/VT100.h"
 
 namespace kestrune {
@@ -309,11 +309,11 @@ TEST(SessionSave, SessionRoundTripsThroughItsFile) {
     original.Port = 4000;
 
     const std::string path = TempFile("roundtrip.xml");
-    ASSERT_TRUE(clsUserSettings().Save(path, original));
+    ASSERT_TRUE(SaveSessionFile(path, original));
     Session loaded;
-    ASSERT_TRUE(clsUserSettings().Load(path, loaded));
+    ASSERT_TRUE(LoadSessionFile(path, loaded));
     const std::string again = TempFile("again.xml");
-    ASSERT_TRUE(clsUserSettings().Save(again, loaded));
+    ASSERT_TRUE(SaveSessionFile(again, loaded));
 
     auto bytes = [](const std::string& p) {
         std::ifstream in(p, std::ios::binary);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/Error.h"
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/SessionFileWriter.h"
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
 
@@ -45,15 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session;
     try {
-        clsUserSettings().Load(InputPath(), session);
+        LoadSessionFile(InputPath(), session);
     } catch (const Error& e) {
         Check(e.number == kErrSessionFileRead || e.number == kErrSessionFileParse);
         return 0;
     }
-    const std::string written = clsUserSettings::BuildText(SessionFileBinding(session));
+    const std::string written = SessionFileWriter::BuildText(SessionFileBinding(session));
     WriteFile(InputPath(), written);
     Session again;
-    clsUserSettings().Load(InputPath(), again);  // must not throw
-    Check(clsUserSettings::BuildText(SessionFileBinding(again)) == written);
+    LoadSessionFile(InputPath(), again);  // must not throw
+    Check(SessionFileWriter::BuildText(SessionFileBinding(again)) == written);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "MemorySession.h"
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/SessionFileReader.h"
 
 namespace kestrune::test {
 namespace {
@@ -15,7 +15,7 @@ std::vector<std::string> LoadLog(const std::string& xml) {
     const std::string path = TempPath("reader.xml");
     { std::ofstream(path, std::ios::binary) << xml; }
     MemorySession target;
-    clsUserSettings().Load(path, target);
+    SessionFileReader().Load(path, target);
     std::remove(path.c_str());
     return target.log;
 }
@@ -35,9 +35,9 @@ struct ReaderCase {
     std::vector<std::string> log;
 };
 
-class SessionFileReader : public testing::TestWithParam<ReaderCase> {};
+class SessionFileReading : public testing::TestWithParam<ReaderCase> {};
 
-TEST_P(SessionFileReader, ReadsAsDesigned) {
+TEST_P(SessionFileReading, ReadsEachCase) {
     const ReaderCase& c = GetParam();
     EXPECT_EQ(LoadLog("<?xml version=\"1.0\"?>\r\n<savefile>" + c.body + "</savefile>"), c.log);
 }
@@ -112,7 +112,7 @@ const ReaderCase kCases[] = {
                "height 1102.500000", "layout"})},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SessionFileReader, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SessionFileReading, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct BrokenFile {
@@ -154,7 +154,7 @@ TEST(SessionFileReaderErrors, BrokenFilesGiveTheirError) {
         SCOPED_TRACE(c.file);
         MemorySession target;
         try {
-            clsUserSettings().Load(kData + "/" + c.file, target);
+            SessionFileReader().Load(kData + "/" + c.file, target);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.number, c.number);

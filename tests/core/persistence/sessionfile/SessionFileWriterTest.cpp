@@ -8,7 +8,8 @@
 #include <stdexcept>
 
 #include "MemorySession.h"
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/SessionFileReader.h"
+#include "core/persistence/SessionFileWriter.h"
 
 namespace kestrune::test {
 namespace {
@@ -57,8 +58,8 @@ MemorySession FullSession() {
 }
 
 TEST(SessionFileWriter, LayoutMatchesGoldenFiles) {
-    EXPECT_EQ(clsUserSettings::BuildText(MemorySession{}), ReadFileBytes(kData + "/Empty.xml"));
-    EXPECT_EQ(clsUserSettings::BuildText(FullSession()), ReadFileBytes(kData + "/Full.xml"));
+    EXPECT_EQ(SessionFileWriter::BuildText(MemorySession{}), ReadFileBytes(kData + "/Empty.xml"));
+    EXPECT_EQ(SessionFileWriter::BuildText(FullSession()), ReadFileBytes(kData + "/Full.xml"));
 }
 
 TEST(SessionFileWriter, EverySessionShapeRoundTrips) {
@@ -71,9 +72,9 @@ TEST(SessionFileWriter, EverySessionShapeRoundTrips) {
         }
     }
     const std::string path = TempPath("roundtrip.xml");
-    ASSERT_TRUE(clsUserSettings().Save(path, original));
+    ASSERT_TRUE(SessionFileWriter().Save(path, original));
     MemorySession loaded;
-    ASSERT_TRUE(clsUserSettings().Load(path, loaded));
+    ASSERT_TRUE(SessionFileReader().Load(path, loaded));
     // A shift state outside 1..7 is stored without modifiers.
     original.keyBindings[4].shift = 0;
     EXPECT_TRUE(SameContent(original, loaded));
@@ -81,7 +82,7 @@ TEST(SessionFileWriter, EverySessionShapeRoundTrips) {
     EXPECT_EQ(loaded.rules[0][2].command, "say ]]> end]]>");
     EXPECT_EQ(loaded.rules[2][1].name, "tab\tname");
     // Saving what was loaded gives the same bytes again.
-    EXPECT_EQ(clsUserSettings::BuildText(loaded), ReadFileBytes(path));
+    EXPECT_EQ(SessionFileWriter::BuildText(loaded), ReadFileBytes(path));
     std::remove(path.c_str());
 }
 
@@ -94,11 +95,11 @@ public:
 
 TEST(SessionFileWriter, FailedSaveReportsAndLeavesTheOldFile) {
     const std::string path = TempPath("failed.xml");
-    ASSERT_TRUE(clsUserSettings().Save(path, FullSession()));
+    ASSERT_TRUE(SessionFileWriter().Save(path, FullSession()));
     const std::string before = ReadFileBytes(path);
 
     try {
-        clsUserSettings().Save(path, FailingSource{});
+        SessionFileWriter().Save(path, FailingSource{});
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number, static_cast<std::int32_t>(0x80040066));
@@ -108,7 +109,7 @@ TEST(SessionFileWriter, FailedSaveReportsAndLeavesTheOldFile) {
     EXPECT_EQ(ReadFileBytes(path), before);
 
     try {
-        clsUserSettings().Save(TempPath("no-such-folder/x.xml"), MemorySession{});
+        SessionFileWriter().Save(TempPath("no-such-folder/x.xml"), MemorySession{});
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number, static_cast<std::int32_t>(0x80040066));
@@ -142,16 +143,16 @@ TEST(SessionFileWriter, HeightIsWrittenInFixedNotation) {
         SCOPED_TRACE(c.height);
         MemorySession session;
         session.cmdBoxHeight = c.height;
-        const std::string text = clsUserSettings::BuildText(session);
+        const std::string text = SessionFileWriter::BuildText(session);
         const std::size_t start = text.find("height=\"") + 8;
         const std::string written = text.substr(start, text.find('"', start) - start);
         if (c.written) {
             EXPECT_EQ(written, c.written);
         }
         EXPECT_EQ(written.find_first_of("eE"), std::string::npos) << written;
-        ASSERT_TRUE(clsUserSettings().Save(path, session));
+        ASSERT_TRUE(SessionFileWriter().Save(path, session));
         MemorySession loaded;
-        ASSERT_TRUE(clsUserSettings().Load(path, loaded));
+        ASSERT_TRUE(SessionFileReader().Load(path, loaded));
         EXPECT_EQ(loaded.cmdBoxHeight, c.read);
         EXPECT_FALSE(std::signbit(loaded.cmdBoxHeight) && c.read == 0);
     }
@@ -167,26 +168,26 @@ TEST(SessionFileWriter, SaveReplacesTheRealFileKeepingItsMode) {
     fs::create_directories(folder / "real");
     MemorySession changed = FullSession();
     changed.host = "changed.example.org";
-    const std::string expected = clsUserSettings::BuildText(changed);
+    const std::string expected = SessionFileWriter::BuildText(changed);
 
     // A link (relative, through a second link) is written through; the links stay links.
-    ASSERT_TRUE(clsUserSettings().Save((folder / "real/s.xml").string(), FullSession()));
+    ASSERT_TRUE(SessionFileWriter().Save((folder / "real/s.xml").string(), FullSession()));
     fs::create_symlink("real/s.xml", folder / "first.xml");
     fs::create_symlink("first.xml", folder / "link.xml");
-    ASSERT_TRUE(clsUserSettings().Save((folder / "link.xml").string(), changed));
+    ASSERT_TRUE(SessionFileWriter().Save((folder / "link.xml").string(), changed));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "link.xml")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "first.xml")));
     EXPECT_EQ(ReadFileBytes((folder / "real/s.xml").string()), expected);
 
     // A link to a file not yet there creates that file.
     fs::create_symlink("real/new.xml", folder / "dangling.xml");
-    ASSERT_TRUE(clsUserSettings().Save((folder / "dangling.xml").string(), changed));
+    ASSERT_TRUE(SessionFileWriter().Save((folder / "dangling.xml").string(), changed));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "dangling.xml")));
     EXPECT_EQ(ReadFileBytes((folder / "real/new.xml").string()), expected);
 
     // A private file stays private.
     fs::permissions(folder / "real/s.xml", fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(clsUserSettings().Save((folder / "link.xml").string(), FullSession()));
+    ASSERT_TRUE(SessionFileWriter().Save((folder / "link.xml").string(), FullSession()));
     EXPECT_EQ(fs::status(folder / "real/s.xml").permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
 
@@ -194,7 +195,7 @@ TEST(SessionFileWriter, SaveReplacesTheRealFileKeepingItsMode) {
     const fs::path fifo = folder / "fifo.xml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     try {
-        clsUserSettings().Save(fifo.string(), changed);
+        SessionFileWriter().Save(fifo.string(), changed);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.number, static_cast<std::int32_t>(0x80040066));
@@ -224,14 +225,14 @@ TEST(SessionFileWriter, NulInAnyTextRefusesTheSave) {
         {"host", [](MemorySession& s) { s.host = "mud\0.org"s; }, "A text holds a NUL character"},
     };
     const std::string path = TempPath("nul.xml");
-    ASSERT_TRUE(clsUserSettings().Save(path, FullSession()));
+    ASSERT_TRUE(SessionFileWriter().Save(path, FullSession()));
     const std::string before = ReadFileBytes(path);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         MemorySession spoilt = FullSession();
         c.spoil(spoilt);
         try {
-            clsUserSettings().Save(path, spoilt);
+            SessionFileWriter().Save(path, spoilt);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.number, static_cast<std::int32_t>(0x80040066));
@@ -240,7 +241,7 @@ TEST(SessionFileWriter, NulInAnyTextRefusesTheSave) {
         EXPECT_EQ(ReadFileBytes(path), before);
     }
     MemorySession loaded;
-    EXPECT_TRUE(clsUserSettings().Load(path, loaded));
+    EXPECT_TRUE(SessionFileReader().Load(path, loaded));
     std::remove(path.c_str());
 }
 

@@ -6,7 +6,7 @@
 
 #include "SettingsFixture.h"
 #include "base/Error.h"
-#include "core/persistence/RegistryHandler.h"
+#include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
 namespace {
@@ -48,7 +48,7 @@ protected:
         return Error(0, "");
     }
 
-    RegistryHandler reg;
+    SettingsStore reg;
 };
 
 TEST_F(RegistryTest, ValuesReadBackAsWritten) {
@@ -164,7 +164,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     const std::string who = child == 0 ? "child" : "parent";
     auto writeAll = [&] {
         for (int i = 0; i < kWrites; ++i) {
-            RegistryHandler().SetSettings(
+            SettingsStore().SetSettings(
                 HKEY_LOCAL_MACHINE, kSettingsKey,
                 {{who + std::to_string(i), std::int32_t{i}}, {who + "Last", std::int32_t{i}}});
         }

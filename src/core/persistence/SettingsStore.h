@@ -43,28 +43,30 @@ using SettingValue = std::variant<std::string, std::int32_t>;
 std::filesystem::path settingsFolder();
 std::filesystem::path settingsFile();
 
-class RegistryHandler {
+// Its errors carry the sources "RegistryHandler.GetSetting", "RegistryHandler.SetSetting" and
+// "RegistryHandler.CreateKey", as they always have.
+class SettingsStore {
 public:
-    bool ExistsKey(std::int32_t Root, std::string_view sKeyName) const;
-    SettingValue GetSetting(std::int32_t Root, std::string_view sKeyName,
-                            std::string_view szValueName) const;
-    void SetSetting(std::int32_t Root, std::string_view sKeyName, std::string_view szValueName,
-                    const SettingInput& Value) const;
+    bool ExistsKey(std::int32_t root, std::string_view keyName) const;
+    SettingValue GetSetting(std::int32_t root, std::string_view keyName,
+                            std::string_view valueName) const;
+    void SetSetting(std::int32_t root, std::string_view keyName, std::string_view valueName,
+                    const SettingInput& value) const;
     // Writes several values of one key in one transaction: all or nothing. The recent list uses it
     // so another process never reads a half-written list.
-    void SetSettings(std::int32_t Root, std::string_view sKeyName,
+    void SetSettings(std::int32_t root, std::string_view keyName,
                      const std::vector<std::pair<std::string, SettingInput>>& values) const;
-    void CreateKey(std::int32_t Root, std::string_view sKeyName) const;
+    void CreateKey(std::int32_t root, std::string_view keyName) const;
 };
 
 // Creates the settings and recent keys and registers the script file type when it is missing.
 void PrepareRegistry();
-// Registers ".krs" to open in the editor program sEditor (quoted when it contains a blank).
-void RegisterScriptFileType(std::string_view sEditor);
+// Registers ".krs" to open in the editor `program` (quoted when it contains a blank).
+void RegisterScriptFileType(std::string_view program);
 
 // The command line registered to open files of the given extension (".krs"), as stored: the
 // program, possibly quoted, followed by " %1". Empty when nothing is registered. The shell
 // service asks this before opening a script file.
-std::optional<std::string> AssociatedOpenCommand(std::string_view sExtension);
+std::optional<std::string> AssociatedOpenCommand(std::string_view extension);
 
 }  // namespace kestrune

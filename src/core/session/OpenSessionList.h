@@ -9,9 +9,10 @@ namespace kestrune {
 class Session;
 
 // The open sessions in the order they were created: the main window's `Sessions`, which scripts
-// reach as Application.Sessions. It refers to the sessions without owning them; a session window
-// removes itself when it closes.
-class SessionCollection {
+// reach as Application.Sessions (TypeName "SessionCollection", error source
+// "SessionCollection.Item" and "SessionCollection.Remove"). It refers to the sessions without
+// owning them; a session window removes itself when it closes.
+class OpenSessionList {
 public:
     void Add(Session* session);
     // Each resolves its index through GetIndex; one that resolves to -1 changes nothing.

@@ -2,8 +2,8 @@
 
 #include "SettingsFixture.h"
 #include "base/Error.h"
-#include "core/persistence/RecentCollection.h"
-#include "core/persistence/RegistryHandler.h"
+#include "core/persistence/RecentSessionList.h"
+#include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
 namespace {
@@ -21,10 +21,10 @@ protected:
     std::string stored(const std::string& name) {
         return std::get<std::string>(reg.GetSetting(HKEY_LOCAL_MACHINE, kRecentKey, name));
     }
-    RegistryHandler reg;
+    SettingsStore reg;
 };
 
-std::vector<std::string> files(const RecentCollection& list) {
+std::vector<std::string> files(const RecentSessionList& list) {
     std::vector<std::string> out;
     for (std::int32_t i = 0; i < list.Count(); ++i) {
         out.push_back(list.ItemFileName(i) + "=" + list.ItemSessionName(i));
@@ -33,7 +33,7 @@ std::vector<std::string> files(const RecentCollection& list) {
 }
 
 TEST_F(RecentTest, AddingAKnownFileInOtherCaseMovesItToTheEnd) {
-    RecentCollection list;
+    RecentSessionList list;
     list.Add("/games/A.XML", "old");
     list.Add("/games/b.xml", "b");
     list.Add("/Games/a.xml", "new");
@@ -45,7 +45,7 @@ TEST_F(RecentTest, AddingAKnownFileInOtherCaseMovesItToTheEnd) {
 TEST_F(RecentTest, EveryChangeIsStoredAtOnce) {
     const std::string a = touch("a.xml");
     const std::string b = touch("b.xml");
-    RecentCollection list;
+    RecentSessionList list;
     list.Add(a, "A");
     EXPECT_EQ(storedCount(), 1);
     list.Add(b, "B");
@@ -73,7 +73,7 @@ TEST_F(RecentTest, LoadingSkipsDeletedFilesAndRenumbersOnStore) {
                      {"File3", a},
                      {"Session3", std::string("A again")}});
     {
-        RecentCollection list;
+        RecentSessionList list;
         // The file listed twice ends up once, at its later place.
         EXPECT_EQ(files(list), (std::vector<std::string>{c + "=C", a + "=A again"}));
     }
@@ -89,19 +89,19 @@ TEST_F(RecentTest, LoadingStopsAtTheFirstMissingValue) {
                      {"File0", a},
                      {"Session0", std::string("A")},
                      {"File1", touch("b.xml")}});
-    RecentCollection list;
+    RecentSessionList list;
     EXPECT_EQ(files(list), (std::vector<std::string>{a + "=A"}));
 }
 
 TEST_F(RecentTest, NoStoredCountStartsEmpty) {
-    RecentCollection list;
+    RecentSessionList list;
     EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(RecentTest, MoreThanTwentyEntriesKeepsTheTwentyNewest) {
     std::vector<std::string> paths;
     {
-        RecentCollection list;
+        RecentSessionList list;
         for (int i = 0; i < 25; ++i) {
             paths.push_back(touch("s" + std::to_string(i) + ".xml"));
             list.Add(paths.back(), "S" + std::to_string(i));
@@ -110,13 +110,13 @@ TEST_F(RecentTest, MoreThanTwentyEntriesKeepsTheTwentyNewest) {
     EXPECT_EQ(storedCount(), 20);
     EXPECT_EQ(stored("File0"), paths[5]);
     EXPECT_EQ(stored("Session19"), "S24");
-    RecentCollection reloaded;
+    RecentSessionList reloaded;
     EXPECT_EQ(reloaded.Count(), 20);
     EXPECT_EQ(reloaded.ItemFileName(19), paths[24]);
 }
 
 TEST_F(RecentTest, PositionsOutsideTheListRaise) {
-    RecentCollection list;
+    RecentSessionList list;
     list.Add("/x.xml", "x");
     for (std::int32_t bad : {-2, 1}) {
         try {

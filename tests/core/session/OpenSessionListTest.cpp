@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "base/Error.h"
-#include "core/persistence/SessionCollection.h"
+#include "core/session/OpenSessionList.h"
 #include "core/session/Session.h"
 
 namespace kestrune {
 namespace {
 
-TEST(SessionCollection, ResolvesPositionsNamesAndSessions) {
+TEST(OpenSessionList, ResolvesPositionsNamesAndSessions) {
     Session one;
     Session two;
     Session stranger;
     one.SetSessionName("Session1");
     two.SetSessionName("Castle");
-    SessionCollection list;
+    OpenSessionList list;
     list.Add(&one);
     list.Add(&two);
     EXPECT_EQ(list.GetIndex("session1"), 0);

@@ -1,11 +1,11 @@
-#include "core/persistence/RecentCollection.h"
+#include "core/persistence/RecentSessionList.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "base/Error.h"
-#include "core/persistence/RegistryHandler.h"
+#include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
 
@@ -39,16 +39,16 @@ std::string asString(const SettingValue& v) {
 
 }  // namespace
 
-RecentCollection::RecentCollection() {
+RecentSessionList::RecentSessionList() {
     load();
 }
 
-RecentCollection::~RecentCollection() {
+RecentSessionList::~RecentSessionList() {
     Store();
 }
 
-void RecentCollection::load() {
-    RegistryHandler reg;
+void RecentSessionList::load() {
+    SettingsStore reg;
     try {
         const auto countValue = reg.GetSetting(HKEY_LOCAL_MACHINE, kRecentKey, "RecentCount");
         const auto* count = std::get_if<std::int32_t>(&countValue);
@@ -68,13 +68,13 @@ void RecentCollection::load() {
             }
             if (exists) {
                 // Through Add, not push_back: a file listed twice ends up once, at its later place.
-                auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+                auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
                     return equalsUpper(e.fileName, file);
                 });
-                if (it != m_entries.end()) {
-                    m_entries.erase(it);
+                if (it != entries_.end()) {
+                    entries_.erase(it);
                 }
-                m_entries.push_back({file, session});
+                entries_.push_back({file, session});
             }
         }
     } catch (const Error&) {
@@ -82,80 +82,80 @@ void RecentCollection::load() {
     }
 }
 
-void RecentCollection::Store() const {
+void RecentSessionList::Store() const {
     const std::int32_t n = std::min(Count(), kMaxStored);
     const std::int32_t first = Count() - n;  // the newest entries, renumbered from 0
     std::vector<std::pair<std::string, SettingInput>> values;
     values.emplace_back("RecentCount", n);
     for (std::int32_t i = 0; i < n; ++i) {
-        const Entry& e = m_entries[static_cast<std::size_t>(first + i)];
+        const Entry& e = entries_[static_cast<std::size_t>(first + i)];
         values.emplace_back("File" + std::to_string(i), e.fileName);
         values.emplace_back("Session" + std::to_string(i), e.sessionName);
     }
     try {
-        RegistryHandler().SetSettings(HKEY_LOCAL_MACHINE, kRecentKey, values);
+        SettingsStore().SetSettings(HKEY_LOCAL_MACHINE, kRecentKey, values);
     } catch (const Error&) {
         // Storing is best effort: a missing key or a read-only file loses only this write.
     }
 }
 
-void RecentCollection::Add(std::string_view sFileName, std::string_view sSessionName) {
-    if (const std::int32_t i = GetIndex(sFileName); i >= 0) {
-        m_entries.erase(m_entries.begin() + i);
+void RecentSessionList::Add(std::string_view fileName, std::string_view sessionName) {
+    if (const std::int32_t i = GetIndex(fileName); i >= 0) {
+        entries_.erase(entries_.begin() + i);
     }
-    m_entries.push_back({std::string(sFileName), std::string(sSessionName)});
+    entries_.push_back({std::string(fileName), std::string(sessionName)});
     Store();
 }
 
-void RecentCollection::Remove(std::int32_t index) {
+void RecentSessionList::Remove(std::int32_t index) {
     if (index == -1) {
         return;
     }
-    m_entries.erase(m_entries.begin() +
-                    static_cast<std::ptrdiff_t>(checked(index, "RecentCollection.Remove")));
+    entries_.erase(entries_.begin() +
+                   static_cast<std::ptrdiff_t>(checked(index, "RecentCollection.Remove")));
     Store();
 }
 
-void RecentCollection::Remove(std::string_view fileName) {
+void RecentSessionList::Remove(std::string_view fileName) {
     Remove(GetIndex(fileName));
 }
 
-std::int32_t RecentCollection::GetIndex(std::string_view fileName) const {
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (equalsUpper(m_entries[i].fileName, fileName)) {
+std::int32_t RecentSessionList::GetIndex(std::string_view fileName) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (equalsUpper(entries_[i].fileName, fileName)) {
             return static_cast<std::int32_t>(i);
         }
     }
     return -1;
 }
 
-std::size_t RecentCollection::checked(std::int32_t index, const char* source) const {
+std::size_t RecentSessionList::checked(std::int32_t index, const char* source) const {
     if (index < 0 || index >= Count()) {
         throw Error(kErrSubscript, "Subscript out of range", source);
     }
     return static_cast<std::size_t>(index);
 }
 
-std::string RecentCollection::ItemSessionName(std::int32_t index) const {
-    return m_entries[checked(index, "RecentCollection.ItemSessionName")].sessionName;
+std::string RecentSessionList::ItemSessionName(std::int32_t index) const {
+    return entries_[checked(index, "RecentCollection.ItemSessionName")].sessionName;
 }
 
-std::string RecentCollection::ItemFileName(std::int32_t index) const {
-    return m_entries[checked(index, "RecentCollection.ItemFileName")].fileName;
+std::string RecentSessionList::ItemFileName(std::int32_t index) const {
+    return entries_[checked(index, "RecentCollection.ItemFileName")].fileName;
 }
 
-void RecentCollection::SetItemSessionName(std::int32_t index, std::string_view value) {
-    m_entries[checked(index, "RecentCollection.ItemSessionName")].sessionName = value;
+void RecentSessionList::SetItemSessionName(std::int32_t index, std::string_view value) {
+    entries_[checked(index, "RecentCollection.ItemSessionName")].sessionName = value;
     Store();
 }
 
-void RecentCollection::SetItemFileName(std::int32_t index, std::string_view value) {
-    m_entries[checked(index, "RecentCollection.ItemFileName")].fileName = value;
+void RecentSessionList::SetItemFileName(std::int32_t index, std::string_view value) {
+    entries_[checked(index, "RecentCollection.ItemFileName")].fileName = value;
     Store();
 }
 
-RecentCollection& recentSessions() {
-    static RecentCollection list;
+RecentSessionList& recentSessions() {
+    static RecentSessionList list;
     return list;
 }
 

@@ -1,4 +1,4 @@
-#include "core/persistence/RegistryHandler.h"
+#include "core/persistence/SettingsStore.h"
 
 #include <sqlite3.h>
 
@@ -48,12 +48,12 @@ public:
         }
         const std::string file = settingsFile().string();
         const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             close();
             return;
         }
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-        if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             close();
         }
     }
@@ -61,45 +61,45 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    bool ok() const { return m_db != nullptr; }
-    sqlite3* get() const { return m_db; }
+    bool ok() const { return db_ != nullptr; }
+    sqlite3* get() const { return db_; }
 
-    bool exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == 0; }
+    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == 0; }
 
 private:
     void close() {
-        if (m_db != nullptr) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
+        if (db_ != nullptr) {
+            sqlite3_close(db_);
+            db_ = nullptr;
         }
     }
-    sqlite3* m_db = nullptr;
+    sqlite3* db_ = nullptr;
 };
 
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            m_stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            stmt_ = nullptr;
         }
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool ok() const { return m_stmt != nullptr; }
-    void bind(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
+    bool ok() const { return stmt_ != nullptr; }
+    void bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
     void bind(int i, std::string_view v) {
-        sqlite3_bind_text(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     void bindBlob(int i, const std::string& v) {
-        sqlite3_bind_blob(m_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
-    int step() { return sqlite3_step(m_stmt); }
-    sqlite3_stmt* get() const { return m_stmt; }
+    int step() { return sqlite3_step(stmt_); }
+    sqlite3_stmt* get() const { return stmt_; }
 
 private:
-    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
 };
 
 bool keyExists(sqlite3* db, std::int32_t root, const std::string& key) {
@@ -190,29 +190,29 @@ std::filesystem::path settingsFile() {
     return settingsFolder() / "settings.sqlite";
 }
 
-bool RegistryHandler::ExistsKey(std::int32_t Root, std::string_view sKeyName) const {
+bool SettingsStore::ExistsKey(std::int32_t root, std::string_view keyName) const {
     Database db(false);
-    return db.ok() && keyExists(db.get(), Root, normalizeKey(sKeyName));
+    return db.ok() && keyExists(db.get(), root, normalizeKey(keyName));
 }
 
-SettingValue RegistryHandler::GetSetting(std::int32_t Root, std::string_view sKeyName,
-                                         std::string_view szValueName) const {
+SettingValue SettingsStore::GetSetting(std::int32_t root, std::string_view keyName,
+                                       std::string_view valueName) const {
     constexpr const char* source = "RegistryHandler.GetSetting";
-    const std::string key = normalizeKey(sKeyName);
+    const std::string key = normalizeKey(keyName);
     Database db(false);
-    if (!db.ok() || !keyExists(db.get(), Root, key)) {
-        raiseNoKey(sKeyName, source);
+    if (!db.ok() || !keyExists(db.get(), root, key)) {
+        raiseNoKey(keyName, source);
     }
     Statement st(db.get(),
                  "SELECT type, data FROM vals WHERE root = ?1 AND path = ?2 AND name = ?3");
     if (!st.ok()) {
-        raiseNoKey(sKeyName, source);
+        raiseNoKey(keyName, source);
     }
-    st.bind(1, Root);
+    st.bind(1, root);
     st.bind(2, key);
-    st.bind(3, szValueName);
+    st.bind(3, valueName);
     if (st.step() != SQLITE_ROW) {
-        throw Error(kErrRegistryNoValue, "Non Existing Registry Value: " + std::string(szValueName),
+        throw Error(kErrRegistryNoValue, "Non Existing Registry Value: " + std::string(valueName),
                     source);
     }
     const auto type = sqlite3_column_int(st.get(), 0);
@@ -236,13 +236,13 @@ SettingValue RegistryHandler::GetSetting(std::int32_t Root, std::string_view sKe
     raiseType(source);
 }
 
-void RegistryHandler::SetSetting(std::int32_t Root, std::string_view sKeyName,
-                                 std::string_view szValueName, const SettingInput& Value) const {
-    SetSettings(Root, sKeyName, {{std::string(szValueName), Value}});
+void SettingsStore::SetSetting(std::int32_t root, std::string_view keyName,
+                               std::string_view valueName, const SettingInput& value) const {
+    SetSettings(root, keyName, {{std::string(valueName), value}});
 }
 
-void RegistryHandler::SetSettings(
-    std::int32_t Root, std::string_view sKeyName,
+void SettingsStore::SetSettings(
+    std::int32_t root, std::string_view keyName,
     const std::vector<std::pair<std::string, SettingInput>>& values) const {
     constexpr const char* source = "RegistryHandler.SetSetting";
     std::vector<std::pair<std::int32_t, std::string>> stored;
@@ -250,23 +250,23 @@ void RegistryHandler::SetSettings(
     for (const auto& [name, value] : values) {
         stored.push_back(encode(value, source));  // a refused type writes nothing
     }
-    const std::string key = normalizeKey(sKeyName);
+    const std::string key = normalizeKey(keyName);
     Database db(false);
     if (!db.ok() || !db.exec("BEGIN IMMEDIATE")) {
-        raiseNoKey(sKeyName, source);
+        raiseNoKey(keyName, source);
     }
-    bool ok = keyExists(db.get(), Root, key);
+    bool ok = keyExists(db.get(), root, key);
     for (std::size_t i = 0; ok && i < values.size(); ++i) {
-        ok = writeValue(db.get(), Root, key, values[i].first, stored[i]);
+        ok = writeValue(db.get(), root, key, values[i].first, stored[i]);
     }
     if (!ok || !db.exec("COMMIT")) {
         db.exec("ROLLBACK");
-        raiseNoKey(sKeyName, source);
+        raiseNoKey(keyName, source);
     }
 }
 
-void RegistryHandler::CreateKey(std::int32_t Root, std::string_view sKeyName) const {
-    const std::string key = normalizeKey(sKeyName);
+void SettingsStore::CreateKey(std::int32_t root, std::string_view keyName) const {
+    const std::string key = normalizeKey(keyName);
     Database db(true);
     bool ok = db.ok() && db.exec("BEGIN IMMEDIATE");
     // Every level above the key is created too, as the registry does.
@@ -276,7 +276,7 @@ void RegistryHandler::CreateKey(std::int32_t Root, std::string_view sKeyName) co
         Statement st(db.get(), "INSERT OR IGNORE INTO keys(root, path) VALUES(?1, ?2)");
         ok = st.ok();
         if (ok) {
-            st.bind(1, Root);
+            st.bind(1, root);
             st.bind(2, level);
             ok = st.step() == SQLITE_DONE;
         }
@@ -291,13 +291,13 @@ void RegistryHandler::CreateKey(std::int32_t Root, std::string_view sKeyName) co
         if (db.ok()) {
             db.exec("ROLLBACK");
         }
-        throw Error(kErrRegistryCreateKey, "Couldn't create key: " + std::string(sKeyName),
+        throw Error(kErrRegistryCreateKey, "Couldn't create key: " + std::string(keyName),
                     "RegistryHandler.CreateKey");
     }
 }
 
 void PrepareRegistry() {
-    RegistryHandler reg;
+    SettingsStore reg;
     reg.CreateKey(HKEY_LOCAL_MACHINE, kSettingsKey);
     reg.CreateKey(HKEY_LOCAL_MACHINE, kRecentKey);
     if (!reg.ExistsKey(HKEY_CLASSES_ROOT, ".krs")) {
@@ -307,9 +307,9 @@ void PrepareRegistry() {
     }
 }
 
-void RegisterScriptFileType(std::string_view sEditor) {
-    const std::string editor = quotedIfBlank(sEditor);
-    RegistryHandler reg;
+void RegisterScriptFileType(std::string_view program) {
+    const std::string editor = quotedIfBlank(program);
+    SettingsStore reg;
     reg.CreateKey(HKEY_CLASSES_ROOT, ".krs");
     reg.SetSetting(HKEY_CLASSES_ROOT, ".krs", "", std::string("krsfile"));
     reg.CreateKey(HKEY_CLASSES_ROOT, "krsfile\\DefaultIcon");
@@ -320,10 +320,10 @@ void RegisterScriptFileType(std::string_view sEditor) {
     reg.SetSetting(HKEY_CLASSES_ROOT, "krsfile\\Shell\\Open\\Command", "", editor + " %1");
 }
 
-std::optional<std::string> AssociatedOpenCommand(std::string_view sExtension) {
-    RegistryHandler reg;
+std::optional<std::string> AssociatedOpenCommand(std::string_view extension) {
+    SettingsStore reg;
     try {
-        const auto cls = reg.GetSetting(HKEY_CLASSES_ROOT, sExtension, "");
+        const auto cls = reg.GetSetting(HKEY_CLASSES_ROOT, extension, "");
         const auto* name = std::get_if<std::string>(&cls);
         if (name == nullptr || name->empty()) {
             return std::nullopt;

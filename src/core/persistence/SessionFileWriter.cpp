@@ -1,27 +1,19 @@
-#include "core/persistence/clsUserSettings.h"
+#include "core/persistence/SessionFileWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
-#include "base/text/Convert.h"
 #include "core/commands/ToolBox.h"
 #include "core/persistence/SessionFileText.h"
 
@@ -29,12 +21,10 @@ namespace kestrune {
 
 namespace {
 
-constexpr const char* kSource = "clsUserSettings";
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 constexpr std::string_view kCdataEnd = "]]>";
 
-// ---------------------------------------------------------------------------------------------
-// Writing. The layout is fixed byte for byte, so the text is emitted directly rather than through
+// The layout is fixed byte for byte, so the text is emitted directly rather than through
 // a document serializer: containers open and close on lines of their own, every other node is
 // one line of standard XML. Bytes are written as the ISO-8859-1 characters of the same code, so
 // every Windows-1252 text reads back unchanged.
@@ -157,10 +147,6 @@ public:
     }
     void Close(int depth, std::string_view name) { Line(depth, "</" + std::string(name) + ">"); }
 };
-
-constexpr std::string_view kRuleSections[] = {"aliases", "actions", "substitutes"};
-constexpr std::string_view kRuleElements[] = {"alias", "action", "substitute"};
-constexpr RuleKind kRuleKinds[] = {RuleKind::Alias, RuleKind::Action, RuleKind::Substitute};
 
 void WriteRule(Writer& w, std::string_view element, const SessionFileRule& rule) {
     w.Open(2, element, {{"name", rule.name}});
@@ -392,240 +378,9 @@ void WriteFileAtomically(const std::string& name, std::string_view bytes) {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Reading.
-
-std::string Attr(const pugi::xml_node& node, const char* name) {
-    return sessionfile::Utf8ToLatin1(node.attribute(name).value());
-}
-
-bool IsStrict(const pugi::xml_node& node) {
-    std::string format = Attr(node, "format");
-    for (char& c : format) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return format == "STRICT";
-}
-
-// Walks the subtree in document order through parent and sibling links rather than by recursion,
-// so content nested a million levels deep cannot exhaust the stack.
-void AppendText(const pugi::xml_node& node, std::string& out) {
-    pugi::xml_node current = node.first_child();
-    while (current) {
-        const pugi::xml_node_type type = current.type();
-        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-            out += current.value();
-        } else if (type == pugi::node_element && current.first_child()) {
-            current = current.first_child();
-            continue;
-        }
-        while (current != node && !current.next_sibling()) {
-            current = current.parent();
-        }
-        if (current == node) {
-            return;
-        }
-        current = current.next_sibling();
-    }
-}
-
-// An element's character content: its text and CDATA sections together.
-std::string Text(const pugi::xml_node& node) {
-    std::string utf8;
-    AppendText(node, utf8);
-    return sessionfile::Utf8ToLatin1(utf8);
-}
-
-std::string TextOf(const pugi::xml_node& node) {
-    return IsStrict(node) ? Text(node) : sessionfile::TidyText(Text(node));
-}
-
-// A failure of one value (unreadable or refused) leaves that setting as it was.
-template <typename Fn>
-void Tolerant(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception&) {
-    }
-}
-
-void ReadRule(const pugi::xml_node& rule, RuleKind kind, SessionFileTarget& target) {
-    SessionFileRule r;
-    r.name = Attr(rule, "name");
-    if (const pugi::xml_node pattern = rule.child("pattern")) {
-        r.enabled = ToolBox::IsYes(Attr(pattern, "enabled"));
-        r.caseSensitive = ToolBox::IsYes(Attr(pattern, "case"));
-        // Only the exact lower-case "no" turns Simple off; rules written before the attribute
-        // existed were all simple.
-        r.simple = Attr(pattern, "simple") != "no";
-        const pugi::xml_node event = rule.child("event");
-        if (!event) {
-            throw std::runtime_error("The rule '" + r.name + "' has no event element.");
-        }
-        r.command = TextOf(event);
-        r.pattern = TextOf(pattern);
-        if (r.name.empty()) {
-            r.name = r.pattern;
-        }
-    } else {
-        // The earlier form: the element's text is the command and its name is the pattern.
-        if (sessionfile::TrimSpaces(r.name).empty()) {
-            return;
-        }
-        r.command = TextOf(rule);
-        r.pattern = r.name;
-        r.caseSensitive = false;
-        r.enabled = true;
-        r.simple = true;
-    }
-    target.AddRule(kind, r);
-}
-
-void ReadKeyBinding(const pugi::xml_node& keybind, SessionFileTarget& target) {
-    SessionFileKeyBinding binding;
-    binding.shift = (ToolBox::IsYes(Attr(keybind, "shift")) ? 1 : 0) +
-                    (ToolBox::IsYes(Attr(keybind, "ctrl")) ? 2 : 0) +
-                    (ToolBox::IsYes(Attr(keybind, "alt")) ? 4 : 0);
-    const auto key = sessionfile::ReadKey(Attr(keybind, "key"));
-    if (!key) {
-        return;
-    }
-    binding.keyCode = *key;
-    binding.command = Text(keybind);
-    target.AddKeyBinding(binding);
-}
-
-void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
-    const pugi::xml_node walk = options.child("WalkLetters");
-    Tolerant([&] {
-        const std::string letters = Attr(walk, "value");
-        if (!letters.empty()) {
-            target.SetWalkLetters(letters);
-        }
-    });
-    Tolerant([&] {
-        const std::string enabled = Attr(walk, "enabled");
-        target.SetWalkLettersEnabled(enabled.empty() || ToolBox::IsYes(enabled));
-    });
-    Tolerant([&] {
-        const std::string value = Attr(options.child("JumpOnKeyPressed"), "value");
-        if (!value.empty()) {
-            target.SetJumpOnKeyPressed(ToolBox::IsYes(value));
-        }
-    });
-    Tolerant([&] {
-        const std::string value = Attr(options.child("JumpOnOutput"), "value");
-        if (!value.empty()) {
-            target.SetJumpOnOutput(ToolBox::IsYes(value));
-        }
-    });
-    Tolerant([&] {
-        const std::string value = Attr(options.child("TabWidth"), "value");
-        if (!value.empty()) {
-            if (const auto width = sessionfile::ReadWholeNumber(value, INT32_MIN, INT32_MAX)) {
-                target.SetTabWidth(static_cast<std::int32_t>(*width));
-            }
-        }
-    });
-    const pugi::xml_node connection = options.child("Connection");
-    const std::string name = Attr(connection, "name");
-    if (name.empty()) {
-        return;
-    }
-    Tolerant([&] { target.SetSessionName(name); });
-    Tolerant([&] { target.SetHost(Attr(connection, "host")); });
-    Tolerant([&] {
-        if (const auto port =
-                sessionfile::ReadWholeNumber(Attr(connection, "port"), INT32_MIN, INT32_MAX)) {
-            target.SetPort(static_cast<std::int32_t>(*port));
-        }
-    });
-}
-
-void ReadPalette(const pugi::xml_node& colors, SessionFileTarget& target) {
-    Tolerant([&] {
-        const auto d = sessionfile::ReadWholeNumber(Attr(colors, "default"), INT32_MIN, INT32_MAX);
-        const std::int64_t index = d && *d >= 0 && *d <= 15 ? *d : 7;
-        target.SetDefaultColor(static_cast<std::int32_t>(index));
-    });
-    for (const pugi::xml_node color : colors.children("color")) {
-        Tolerant([&] {
-            const auto index = sessionfile::ReadWholeNumber(Attr(color, "index"), 0, 15);
-            std::string value = Attr(color, "value");
-            if (!value.empty() && value.front() == '#') {
-                value.erase(0, 1);
-            }
-            const auto rgb = sessionfile::ReadHex(value);
-            if (index && rgb) {
-                target.SetColor(static_cast<int>(*index), *rgb);
-            }
-        });
-    }
-}
-
-void ReadAppearance(const pugi::xml_node& terminal, SessionFileTarget& target) {
-    if (!terminal) {
-        return;
-    }
-    if (const pugi::xml_node font = terminal.child("font")) {
-        Tolerant([&] {
-            const auto size = sessionfile::ReadWholeNumber(Attr(font, "size"), -32768, 32767);
-            target.SetFont(Attr(font, "name"), static_cast<std::int16_t>(size.value_or(0)),
-                           ToolBox::IsYes(Attr(font, "bold")));
-        });
-    }
-    const pugi::xml_node chat = terminal.child("chatwindow");
-    if (!chat) {
-        return;
-    }
-    Tolerant([&] {
-        if (const auto back = sessionfile::ReadHex(Attr(chat, "bgcolor"))) {
-            target.SetCmdBoxBackColor(*back);
-        }
-    });
-    Tolerant([&] {
-        if (const auto fore = sessionfile::ReadHex(Attr(chat, "fgcolor"))) {
-            target.SetCmdBoxForeColor(*fore);
-        }
-    });
-    Tolerant([&] {
-        if (const auto height = sessionfile::ReadDecimal(Attr(chat, "height"))) {
-            target.SetCmdBoxHeight(*height);
-        }
-    });
-    Tolerant([&] { target.UpdateLayout(); });
-}
-
-bool DeclaresUtf8(std::string_view bytes) {
-    if (bytes.substr(0, 5) != "<?xml") {
-        return false;
-    }
-    std::string prolog(bytes.substr(0, bytes.find("?>")));
-    for (char& c : prolog) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return prolog.find("utf-8") != std::string::npos;
-}
-
-[[noreturn]] void ThrowParseError(std::size_t line, const std::string& reason) {
-    throw Error(kErrSessionFileParse,
-                "XML Parse error.\r\nLine " + std::to_string(line) + ": " + reason, kSource);
-}
-
-[[noreturn]] void ThrowReadError(const std::string& description) {
-    throw Error(kErrSessionFileRead, description, kSource);
-}
-
-std::string Describe(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const Error*>(&e)) {
-        return error->description;
-    }
-    return e.what();
-}
-
 }  // namespace
 
-std::string clsUserSettings::BuildText(const SessionFileSource& session) {
+std::string SessionFileWriter::BuildText(const SessionFileSource& session) {
     Writer w;
     w.text.reserve(64 * 1024);
     w.text += kDeclaration;
@@ -643,101 +398,12 @@ std::string clsUserSettings::BuildText(const SessionFileSource& session) {
     return std::move(w.text);
 }
 
-bool clsUserSettings::Save(const std::string& FileName, const SessionFileSource& session) {
+bool SessionFileWriter::Save(const std::string& fileName, const SessionFileSource& session) {
     try {
-        WriteFileAtomically(FileName, BuildText(session));
+        WriteFileAtomically(fileName, BuildText(session));
     } catch (const std::exception& e) {
-        throw Error(kErrSessionFileWrite, Describe(e), kSource);
+        throw Error(kErrSessionFileWrite, sessionfile::Describe(e), kSessionFileErrorSource);
     }
-    return true;
-}
-
-bool clsUserSettings::Load(const std::string& FileName, SessionFileTarget& session) {
-    std::ifstream file(FileName, std::ios::binary);
-    if (!file) {
-        ThrowParseError(0, std::string("The file could not be opened: ") + std::strerror(errno));
-    }
-    // Read in blocks: a character-at-a-time stream iterator costs more than parsing the XML, and
-    // a read error (a folder, an I/O failure) sets badbit instead of escaping as an exception.
-    std::string bytes;
-    std::array<char, 64 * 1024> block;
-    while (file.read(block.data(), block.size()) || file.gcount() > 0) {
-        bytes.append(block.data(), static_cast<std::size_t>(file.gcount()));
-    }
-    if (file.bad()) {
-        ThrowParseError(0, std::string("The file could not be read: ") + std::strerror(errno));
-    }
-    // The parser works in UTF-8; a file that starts with the UTF-8 byte-order mark (as some
-    // editors save) or declares UTF-8 is that already, any other is ISO-8859-1 (each byte one
-    // character), which makes offsets of parse errors refer to this buffer.
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    std::string utf8;
-    if (std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        bytes.erase(0, kUtf8Bom.size());
-        utf8 = std::move(bytes);
-    } else if (DeclaresUtf8(bytes)) {
-        utf8 = std::move(bytes);
-    } else {
-        utf8 = text::Latin1ToUtf8(bytes);
-    }
-
-    // Line ends are kept as they stand (no CR LF folding), so a command in a CDATA section
-    // reads back byte for byte. Whitespace-only layout text between elements is dropped, but an
-    // element whose only content is white space keeps it: a pattern of one space is a real one.
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(utf8.data(), utf8.size(),
-                        (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single,
-                        pugi::encoding_utf8);
-    if (!parsed) {
-        const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
-        const std::size_t end = std::min(offset, utf8.size());
-        const std::size_t line =
-            1 + static_cast<std::size_t>(std::count(
-                    utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-        ThrowParseError(line, parsed.description());
-    }
-
-    const pugi::xml_node root = doc.child("savefile");
-    if (!root) {
-        ThrowReadError("The file has no savefile root element.");
-    }
-    try {
-        for (int i = 0; i < 3; ++i) {
-            const std::string section(kRuleSections[i]);
-            const std::string element(kRuleElements[i]);
-            for (const pugi::xml_node list : root.children(section.c_str())) {
-                for (const pugi::xml_node rule : list.children(element.c_str())) {
-                    ReadRule(rule, kRuleKinds[i], session);
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        ThrowReadError(Describe(e));
-    }
-
-    for (const pugi::xml_node scripts : root.children("scripts")) {
-        for (const pugi::xml_node file : scripts.children("file")) {
-            Tolerant([&] {
-                session.AddModule({Attr(file, "name"), Attr(file, "location"),
-                                   ToolBox::IsYes(Attr(file, "enabled"))});
-            });
-        }
-    }
-    try {
-        session.ApplyScriptChanges();
-    } catch (const std::exception& e) {
-        ThrowReadError(Describe(e));
-    }
-
-    for (const pugi::xml_node bindings : root.children("keybindings")) {
-        for (const pugi::xml_node keybind : bindings.children("keybind")) {
-            Tolerant([&] { ReadKeyBinding(keybind, session); });
-        }
-    }
-    ReadOptions(root.child("options"), session);
-    ReadPalette(root.child("colors"), session);
-    ReadAppearance(root.child("terminal"), session);
     return true;
 }
 

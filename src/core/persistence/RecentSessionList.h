@@ -12,18 +12,19 @@ namespace kestrune {
 // identity of an entry and compare without regard to letter case.
 //
 // The list loads itself from the settings store when it is created and writes itself back
-// whenever it changes (and once more when it is destroyed), so a crash loses nothing.
-class RecentCollection {
+// whenever it changes (and once more when it is destroyed), so a crash loses nothing. Its errors
+// carry sources named "RecentCollection.<member>", as they always have.
+class RecentSessionList {
 public:
     // At most this many entries are stored: the newest ones.
     static constexpr std::int32_t kMaxStored = 20;
 
-    RecentCollection();
-    ~RecentCollection();
-    RecentCollection(const RecentCollection&) = delete;
-    RecentCollection& operator=(const RecentCollection&) = delete;
+    RecentSessionList();
+    ~RecentSessionList();
+    RecentSessionList(const RecentSessionList&) = delete;
+    RecentSessionList& operator=(const RecentSessionList&) = delete;
 
-    void Add(std::string_view sFileName, std::string_view sSessionName);
+    void Add(std::string_view fileName, std::string_view sessionName);
     // Indexes resolve through GetIndex; one that resolves to -1 changes nothing.
     void Remove(std::int32_t index);
     void Remove(std::string_view fileName);
@@ -37,7 +38,7 @@ public:
     std::int32_t GetIndex(std::int32_t index) const { return index; }
     // Position of the first entry whose file name equals `fileName` in upper case; -1 if none.
     std::int32_t GetIndex(std::string_view fileName) const;
-    std::int32_t Count() const { return static_cast<std::int32_t>(m_entries.size()); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
 
     // Writes the newest kMaxStored entries to the store; the first error ends it silently.
     void Store() const;
@@ -50,10 +51,10 @@ private:
     void load();
     std::size_t checked(std::int32_t index, const char* source) const;
 
-    std::vector<Entry> m_entries;
+    std::vector<Entry> entries_;
 };
 
 // The process's one recent list, created (and loaded) on first use, stored at process end.
-RecentCollection& recentSessions();
+RecentSessionList& recentSessions();
 
 }  // namespace kestrune

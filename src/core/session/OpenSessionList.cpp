@@ -20,28 +20,28 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 void OpenSessionList::Add(Session* session) {
-    m_items.push_back(session);
+    items_.push_back(session);
 }
 
 void OpenSessionList::Remove(std::int32_t index) {
     if (index == -1) {
         return;
     }
-    m_items.erase(m_items.begin() +
+    items_.erase(items_.begin() +
                  static_cast<std::ptrdiff_t>(checked(index, "SessionCollection.Remove")));
 }
 
 Session* OpenSessionList::Item(std::int32_t index) const {
-    return m_items[checked(index, "SessionCollection.Item")];
+    return items_[checked(index, "SessionCollection.Item")];
 }
 
 void OpenSessionList::SetItem(std::int32_t index, Session* session) {
-    m_items[checked(index, "SessionCollection.Item")] = session;
+    items_[checked(index, "SessionCollection.Item")] = session;
 }
 
 std::int32_t OpenSessionList::GetIndex(std::string_view sessionName) const {
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i] != nullptr && equalsIgnoringCase(m_items[i]->SessionName(), sessionName)) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i] != nullptr && equalsIgnoringCase(items_[i]->SessionName(), sessionName)) {
             return static_cast<std::int32_t>(i);
         }
     }
@@ -49,8 +49,8 @@ std::int32_t OpenSessionList::GetIndex(std::string_view sessionName) const {
 }
 
 std::int32_t OpenSessionList::GetIndex(const Session* session) const {
-    const auto it = std::find(m_items.begin(), m_items.end(), session);
-    return it == m_items.end() ? -1 : static_cast<std::int32_t>(it - m_items.begin());
+    const auto it = std::find(items_.begin(), items_.end(), session);
+    return it == items_.end() ? -1 : static_cast<std::int32_t>(it - items_.begin());
 }
 
 std::size_t OpenSessionList::checked(std::int32_t index, const char* source) const {

@@ -28,12 +28,12 @@ public:
     // The first session whose SessionName equals the text, letter case ignored; -1 if none.
     std::int32_t GetIndex(std::string_view sessionName) const;
     std::int32_t GetIndex(const Session* session) const;
-    std::int32_t Count() const { return static_cast<std::int32_t>(m_items.size()); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
 
 private:
     std::size_t checked(std::int32_t index, const char* source) const;
 
-    std::vector<Session*> m_items;
+    std::vector<Session*> items_;
 };
 
 }  // namespace kestrune

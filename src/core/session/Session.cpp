@@ -334,12 +334,12 @@ std::string Session::SessionFolder() const {
     return pathtokens::FolderOf(FileName);
 }
 
-std::string Session::ExpandPath(const std::string& sPath) const {
-    return pathtokens::ExpandPath(sPath, appFolder_, SessionFolder());
+std::string Session::ExpandPath(const std::string& path) const {
+    return pathtokens::ExpandPath(path, appFolder_, SessionFolder());
 }
 
-std::string Session::CollapsePath(const std::string& sPath) const {
-    return pathtokens::CollapsePath(sPath, appFolder_, SessionFolder());
+std::string Session::CollapsePath(const std::string& path) const {
+    return pathtokens::CollapsePath(path, appFolder_, SessionFolder());
 }
 
 }  // namespace kestrune

@@ -102,8 +102,8 @@ public:
     // and records it in the recent list. Returns false when nothing was written because the
     // dialog was cancelled or gave no name; a failed write throws kestrune::Error 0x80040066.
     bool Save(bool saveAs);
-    std::string ExpandPath(const std::string& sPath) const;
-    std::string CollapsePath(const std::string& sPath) const;
+    std::string ExpandPath(const std::string& path) const;
+    std::string CollapsePath(const std::string& path) const;
     void UpdateLayout();
     // The window's edit commands; nothing happens without a window.
     void Copy();

@@ -17,7 +17,8 @@ std::string Utf16ToWindows1252(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char16_t unit : text) {
-        out += static_cast<char>(EncodeWindows1252(unit).value_or('?'));
+        out += unit < 0x80 ? static_cast<char>(unit)
+                           : static_cast<char>(EncodeWindows1252(unit).value_or('?'));
     }
     return out;
 }

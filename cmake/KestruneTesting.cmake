@@ -2,20 +2,13 @@
 # One GoogleTest executable per subsystem; CTest sees every test case on its own.
 function(kestrune_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  # While a suite is being written its list may name a file that is not there yet; that must not
-  # stop everybody else's configure step.
-  set(present)
+  # A listed source that is not there is a broken list, not a suite still being written: stop the
+  # configure step instead of building a test executable that silently lacks its cases.
   foreach(src ${T_SOURCES})
-    if(IS_ABSOLUTE ${src} OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-      list(APPEND present ${src})
-    else()
-      message(WARNING "${name}: source ${src} is missing")
+    if(NOT IS_ABSOLUTE ${src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      message(FATAL_ERROR "${name}: source ${src} is missing")
     endif()
   endforeach()
-  if(NOT present)
-    return()
-  endif()
-  set(T_SOURCES ${present})
   add_executable(${name} ${T_SOURCES})
   kestrune_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -34,4 +27,15 @@ function(kestrune_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ENVIRONMENT "${T_ENV}")
+endfunction()
+
+# kestrune_add_fuzzer(NAME SOURCES src... LIBS lib...): a libFuzzer target in build/PRESET/bin.
+# Only the fuzz preset (clang) reaches the folders that call it.
+function(kestrune_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()

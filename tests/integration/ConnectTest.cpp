@@ -117,10 +117,13 @@ TEST(CliConnect, TalksToBusyBoxTelnetd) {
         GTEST_SKIP() << telnetd.Error();
     }
     // The shell reports the window size that only the telnet negotiation (NAWS, RFC 1073) can have
-    // told it: proof that telnetd's requests were answered.
+    // told it: proof that telnetd's requests were answered. The typed line may reach the shell
+    // before the size does (telnetd applies NAWS whenever it arrives), so the shell itself waits
+    // until the terminal has a size, bounded in case it never comes.
     const auto run = RunProcess(
         kCli, {"connect", "--size", "100x30", "127.0.0.1", std::to_string(telnetd.port())},
-        "stty size; echo kestrune-$((6*7)); sleep 0.3; exit\n");
+        "i=0; while [ \"$(stty size)\" = \"0 0\" ] && [ $i -lt 400 ]; do sleep 0.05; "
+        "i=$((i+1)); done; stty size; echo kestrune-$((6*7)); sleep 0.3; exit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("#Connected to 127.0.0.1"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("30 100"), std::string::npos) << run.out;

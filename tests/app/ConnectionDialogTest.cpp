@@ -6,7 +6,7 @@
 
 #include "AppFixture.h"
 #include "TerminalText.h"
-#include "app/dialogs/frmConnection.h"
+#include "app/dialogs/ConnectionDialog.h"
 
 namespace kestrune {
 namespace {
@@ -15,7 +15,7 @@ class ConnectionDialogTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        window = std::make_unique<frmSession>(nullptr);
+        window = std::make_unique<SessionWindow>(nullptr);
         window->show();
         session().Host = "mud.example.org";
         session().Port = 4000;
@@ -25,11 +25,11 @@ protected:
     bool connectAttempted() {
         return screenText(session().Terminal()).find("#Connecting to ") != std::string::npos;
     }
-    std::unique_ptr<frmSession> window;
+    std::unique_ptr<SessionWindow> window;
 };
 
 TEST_F(ConnectionDialogTest, NotConnectedButtonStoresAndConnects) {
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Connection"));
     EXPECT_EQ(dialog.txtName()->text(), QStringLiteral("Castle"));
@@ -55,7 +55,7 @@ TEST_F(ConnectionDialogTest, NotConnectedButtonStoresAndConnects) {
 TEST_F(ConnectionDialogTest, ConnectedButtonAppliesWithoutReconnecting) {
     std::vector<std::string> sent;
     session().SetConnectedWithoutSocket([&](std::string_view b) { sent.emplace_back(b); });
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
     EXPECT_EQ(dialog.cmdConnect()->text(), QStringLiteral("&Apply"));
     EXPECT_EQ(dialog.lblMessage()->text(),
@@ -67,7 +67,7 @@ TEST_F(ConnectionDialogTest, ConnectedButtonAppliesWithoutReconnecting) {
 }
 
 TEST_F(ConnectionDialogTest, CloseCommandStoresWithoutConnecting) {
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
     dialog.txtName()->setText(QStringLiteral("Renamed"));
     dialog.txtPort()->setText(QStringLiteral("4001"));
@@ -79,7 +79,7 @@ TEST_F(ConnectionDialogTest, CloseCommandStoresWithoutConnecting) {
 }
 
 TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -112,7 +112,7 @@ TEST(ConnectionDialogPort, Conversion) {
         {"0x17", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(frmConnection::parsePort(text), expected) << text.toStdString();
+        EXPECT_EQ(ConnectionDialog::parsePort(text), expected) << text.toStdString();
     }
 }
 

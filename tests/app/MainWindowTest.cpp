@@ -14,10 +14,10 @@
 #include <fstream>
 
 #include "AppFixture.h"
-#include "app/dialogs/frmConnection.h"
-#include "app/session/CmdBox.h"
+#include "app/dialogs/ConnectionDialog.h"
+#include "app/session/CommandBox.h"
 #include "app/shell/Application.h"
-#include "app/shell/frmRecent.h"
+#include "app/shell/RecentSessionsDialog.h"
 #include "core/persistence/RegistryHandler.h"
 
 namespace kestrune {
@@ -25,8 +25,8 @@ namespace {
 
 class MainWindowTest : public AppFixture {
 protected:
-    std::unique_ptr<frmMain> makeMain() {
-        auto main = std::make_unique<frmMain>();
+    std::unique_ptr<MainWindow> makeMain() {
+        auto main = std::make_unique<MainWindow>();
         main->setApplicationFolder(programFolder());
         main->show();
         return main;
@@ -45,7 +45,7 @@ protected:
     // Closes the next connection dialog with its close command, noting the name it showed.
     void closeConnectionDialog(QString* shownName = nullptr) {
         onNextModal([shownName](QWidget* w) {
-            auto* dialog = qobject_cast<frmConnection*>(w);
+            auto* dialog = qobject_cast<ConnectionDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             if (shownName != nullptr) {
                 *shownName = dialog->txtName()->text();
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, CommandLineOpensTheFileAndRecordsIt) {
     main->startUp(QString::fromStdString(file));
     EXPECT_EQ(shown, QStringLiteral("Castle"));
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
-    frmSession* s = main->activeSession();
+    SessionWindow* s = main->activeSession();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->session().FileName, file);
     EXPECT_EQ(s->windowTitle(), QStringLiteral("Castle"));
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
     auto main = makeMain();
     QStringList rows;
     onNextModal([&](QWidget* w) {
-        auto* picker = qobject_cast<frmRecent*>(w);
+        auto* picker = qobject_cast<RecentSessionsDialog*>(w);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("Recent connections..."));
         QTreeWidget* list = picker->lvwRecent();
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
 TEST_F(MainWindowTest, PickerWithAnEmptyListOffersANewSession) {
     auto main = makeMain();
     onNextModal([&](QWidget* w) {
-        auto* picker = qobject_cast<frmRecent*>(w);
+        auto* picker = qobject_cast<RecentSessionsDialog*>(w);
         ASSERT_NE(picker, nullptr);
         ASSERT_EQ(picker->lvwRecent()->topLevelItemCount(), 1);
         picker->lvwRecent()->setCurrentItem(picker->lvwRecent()->topLevelItem(0));
@@ -260,8 +260,8 @@ TEST_F(MainWindowTest, EditAndSaveCommandsActOnTheActiveWindow) {
     main->NewSession();
     auto windows = main->mdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
-    auto* first = qobject_cast<frmSession*>(windows[0]->widget());
-    auto* second = qobject_cast<frmSession*>(windows[1]->widget());
+    auto* first = qobject_cast<SessionWindow*>(windows[0]->widget());
+    auto* second = qobject_cast<SessionWindow*>(windows[1]->widget());
     first->session().SetSessionName("One");
     second->session().SetSessionName("Two");
 
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, EditAndSaveCommandsActOnTheActiveWindow) {
     answers = {QString::fromStdString(path("two.xml"))};
     main->mnuFileSave->trigger();
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0], "Save 'Two' As ...||" + frmSession::saveFilter());
+    EXPECT_EQ(dialogs[0], "Save 'Two' As ...||" + SessionWindow::saveFilter());
     EXPECT_TRUE(std::filesystem::exists(path("two.xml")));
     EXPECT_EQ(second->session().FileName, path("two.xml"));
     EXPECT_EQ(recentSessions().ItemFileName(recentSessions().Count() - 1), path("two.xml"));

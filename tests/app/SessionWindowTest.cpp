@@ -6,8 +6,8 @@
 
 #include "AppFixture.h"
 #include "TerminalText.h"
-#include "app/session/CmdBox.h"
-#include "app/session/ResizeBar.h"
+#include "app/session/CommandBox.h"
+#include "app/session/CommandBoxSplitter.h"
 #include "app/session/TerminalView.h"
 #include "core/Error.h"
 #include "core/commands/KeyBindingCollection.h"
@@ -20,7 +20,7 @@ class SessionWindowTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        window = std::make_unique<frmSession>(nullptr);
+        window = std::make_unique<SessionWindow>(nullptr);
         window->resize(400, 300);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -30,7 +30,7 @@ protected:
     VT100& terminal() { return session().Terminal(); }
 
     void barEvent(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int parentY) {
-        ResizeBar* bar = window->resizeBar();
+        CommandBoxSplitter* bar = window->resizeBar();
         const QPointF local(5, parentY - bar->y());
         QMouseEvent e(type, local, bar->mapToGlobal(local), button, held, Qt::NoModifier);
         QApplication::sendEvent(bar, &e);
@@ -42,7 +42,7 @@ protected:
         barEvent(QEvent::MouseButtonRelease, releaseWith, Qt::NoButton, toY);
     }
 
-    std::unique_ptr<frmSession> window;
+    std::unique_ptr<SessionWindow> window;
     std::vector<std::string> sent;
 };
 

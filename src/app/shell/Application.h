@@ -6,12 +6,12 @@
 
 namespace kestrune {
 
-class frmMain;
+class MainWindow;
 
 // The state the whole program shares: the main window (set while it is loaded) and the
 // "Save on Exit" choice, which session windows read when they close.
 struct ApplicationState {
-    frmMain* mainWindow = nullptr;
+    MainWindow* mainWindow = nullptr;
     bool blnSaveOnExit = true;
 };
 ApplicationState& application();

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/dialogs/DialogServices.h"
-#include "app/shell/frmMain.h"
+#include "app/shell/MainWindow.h"
 #include "core/Error.h"
 
 namespace kestrune {
@@ -72,7 +72,7 @@ int answer(QMessageBox::StandardButton pressed) {
 
 }  // namespace
 
-frmMain& ScriptApplication::main() {
+MainWindow& ScriptApplication::main() {
     if (!m_main) {
         throw Error(17, "The main window has closed", "Application");
     }

@@ -6,14 +6,14 @@
 
 namespace kestrune {
 
-class frmMain;
+class MainWindow;
 
 // "Application" as a session's scripts see it: the main window's sessions, media, OpenFile and
 // NewSession, and the dialogs of MsgBox and InputBox. Each session's script host owns one; once
 // the main window is gone its members fail with a script error.
 class ScriptApplication : public ApplicationPort {
 public:
-    explicit ScriptApplication(frmMain& main) : m_main(&main) {}
+    explicit ScriptApplication(MainWindow& main) : m_main(&main) {}
 
     SessionCollection& Sessions() override;
     MediaHandler* Media() override;
@@ -24,9 +24,9 @@ public:
                                         const std::string& deflt) override;
 
 private:
-    frmMain& main();
+    MainWindow& main();
 
-    QPointer<frmMain> m_main;
+    QPointer<MainWindow> m_main;
 };
 
 }  // namespace kestrune

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
-#include "app/shell/frmAbout.h"
+#include "app/shell/AboutDialog.h"
 
 namespace kestrune {
 namespace {
@@ -27,18 +27,18 @@ TEST(AboutCredits, WrapsLongLinesAtTheLastBlankWithin37) {
          {"the quick brown fox jumps over the", "lazy dog and runs far away"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(frmAbout::creditLines(c.text), c.lines) << c.text.toStdString();
+        EXPECT_EQ(AboutDialog::creditLines(c.text), c.lines) << c.text.toStdString();
 }
 
 TEST(AboutCredits, HuesStepBy0085AtSaturation07) {
-    EXPECT_EQ(frmAbout::creditColor(0), qRgb(255, 77, 77));
-    EXPECT_EQ(frmAbout::creditColor(1), qRgb(255, 168, 77));
+    EXPECT_EQ(AboutDialog::creditColor(0), qRgb(255, 77, 77));
+    EXPECT_EQ(AboutDialog::creditColor(1), qRgb(255, 168, 77));
     // 12 x 0.085 = 1.02 wraps round to hue 0.02.
-    EXPECT_EQ(frmAbout::creditColor(12), qRgb(255, 98, 77));
+    EXPECT_EQ(AboutDialog::creditColor(12), qRgb(255, 98, 77));
 }
 
 TEST(AboutBox, LaysOutLabelsWithHalfHeightGapsAndSharedFirstHue) {
-    frmAbout box(nullptr, QStringLiteral("alpha|beta||gamma"));
+    AboutDialog box(nullptr, QStringLiteral("alpha|beta||gamma"));
     const auto& labels = box.creditLabels();
     ASSERT_EQ(labels.size(), 3);
     const int h = box.labelHeight();
@@ -56,7 +56,7 @@ TEST(AboutBox, LaysOutLabelsWithHalfHeightGapsAndSharedFirstHue) {
 }
 
 TEST(AboutBox, ScrollsUpOnePixelPerTickAndStartsAgainFromBelow) {
-    frmAbout box(nullptr, QStringLiteral("one|two"));
+    AboutDialog box(nullptr, QStringLiteral("one|two"));
     box.scrollTimer()->stop();
     QWidget* scroll = box.scrollFrame();
     const int clip = box.clipFrame()->height();
@@ -75,7 +75,7 @@ TEST(AboutBox, ScrollsUpOnePixelPerTickAndStartsAgainFromBelow) {
 TEST(AboutBox, DoubleClickOpensTheSiteAndEscapeCloses) {
     test::RecordingServices services;
     qputenv("KESTRUNE_SITE_ADDRESS", "http://example.test");
-    frmAbout box;
+    AboutDialog box;
     box.show();
     QTest::mouseDClick(box.clipFrame(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(services.calls.empty());

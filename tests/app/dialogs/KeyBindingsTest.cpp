@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
+#include "app/dialogs/KeyBindingsDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
-#include "app/dialogs/frmKeyBindings.h"
 #include "core/commands/KeyBindingCollection.h"
 
 namespace kestrune {
@@ -59,7 +59,7 @@ protected:
     test::RecordingServices services;
     KeyBindingCollection collection;
     SessionKeyBindings bindings{collection};
-    frmKeyBindings dialog;
+    KeyBindingsDialog dialog;
 };
 
 TEST_F(KeyBindingsTest, OpensOnTheFirstBindingWithTheNewRowLast) {

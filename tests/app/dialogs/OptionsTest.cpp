@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
+#include "app/dialogs/OptionsDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
-#include "app/dialogs/frmOptions.h"
 #include "core/commands/CommandHandler.h"
 #include "core/session/Session.h"
 #include "core/terminal/VT100.h"
@@ -47,7 +47,7 @@ protected:
     test::RecordingServices services;
     Session session;
     SessionOptions options{session};
-    frmOptions dialog;
+    OptionsDialog dialog;
 };
 
 TEST_F(OptionsTest, BindToShowsTheSessionsValues) {
@@ -159,9 +159,9 @@ TEST(OptionsExample, TakesTheFaceOfTheOwnersCommandBox) {
     SessionOptions options(session);
     QWidget owner;
     QWidget cmdBox(&owner);
-    cmdBox.setObjectName(QStringLiteral("CmdBox"));
+    cmdBox.setObjectName(QStringLiteral("CommandBox"));
     cmdBox.setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
-    frmOptions dialog(&owner);
+    OptionsDialog dialog(&owner);
     dialog.BindTo(&session, options);
     EXPECT_EQ(dialog.txtExample->font().family(), "DejaVu Sans Mono");
 }

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
+#include "app/dialogs/RuleOrganizerDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
-#include "app/dialogs/frmCollectionOrganizer.h"
 #include "core/commands/ActionCollection.h"
 #include "core/commands/AliasCollection.h"
 #include "core/commands/SubstituteCollection.h"
@@ -69,7 +69,7 @@ protected:
     ActionCollection actions;
     ICollection* target = nullptr;
     std::unique_ptr<CollectionRules> collection;
-    frmCollectionOrganizer dialog;
+    RuleOrganizerDialog dialog;
 };
 
 RuleFields makeRule(const char* name, const char* pattern = "p", const char* command = "c") {
@@ -106,7 +106,7 @@ TEST_F(OrganizerTest, CaptionFollowsTheCollectionKind) {
     SubstituteCollection substitutes;
     for (auto [kind, caption] : {std::pair<ICollection*, const char*>{&substitutes, "Substitutes"},
                                  std::pair<ICollection*, const char*>{&aliases, "Aliases"}}) {
-        frmCollectionOrganizer d;
+        RuleOrganizerDialog d;
         CollectionRules c(*kind);
         d.BindTo(nullptr, c);
         EXPECT_EQ(d.windowTitle(), caption);
@@ -227,7 +227,7 @@ TEST_F(OrganizerTest, HeaderClicksSortByTextAndFlipTheCurrentColumn) {
     clickHeader(0);  // a new sort column keeps the order
     EXPECT_EQ(firstColumn(), "cbA*");
 
-    frmCollectionOrganizer fresh;
+    RuleOrganizerDialog fresh;
     fresh.BindTo(nullptr, *collection);
     fresh.show();
     QHeaderView* header = fresh.ListView->header();

@@ -7,7 +7,7 @@
 
 #include "FakeTargets.h"
 #include "RecordingServices.h"
-#include "app/dialogs/frmScript.h"
+#include "app/dialogs/ScriptManagerDialog.h"
 
 namespace kestrune {
 namespace {
@@ -39,7 +39,7 @@ protected:
 
     test::RecordingServices services;
     test::FakeScripts scripts;
-    frmScript dialog;
+    ScriptManagerDialog dialog;
 };
 
 const ScriptModuleFields kTools{"tools", "%AppPath%/scripts/tools.krs", true};

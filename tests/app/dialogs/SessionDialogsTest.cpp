@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
+#include "app/dialogs/KeyBindingsDialog.h"
 #include "app/dialogs/OptionPages.h"
+#include "app/dialogs/OptionsDialog.h"
+#include "app/dialogs/RuleOrganizerDialog.h"
+#include "app/dialogs/ScriptManagerDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
-#include "app/dialogs/frmCollectionOrganizer.h"
-#include "app/dialogs/frmKeyBindings.h"
-#include "app/dialogs/frmOptions.h"
-#include "app/dialogs/frmScript.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/Session.h"
@@ -32,7 +32,7 @@ TEST(SessionDialogs, OrganizerOnRealActionsReportsARejectedPattern) {
     actions.Add("two", "second", "b\r\nc", false, true, false);
     actions.Add("three", "third", "d", false, true, false);
     CollectionRules rules(actions);
-    frmCollectionOrganizer dialog;
+    RuleOrganizerDialog dialog;
     dialog.BindTo(&session, rules);
     EXPECT_EQ(dialog.windowTitle(), "Actions");
     ASSERT_EQ(dialog.ListView->topLevelItemCount(), 4);
@@ -54,7 +54,7 @@ TEST(SessionDialogs, KeyBindingsShowTheCoreNamesOfCapturedKeys) {
     test::RecordingServices services;
     Session session;
     SessionKeyBindings bindings(session.KeyBindings());
-    frmKeyBindings dialog;
+    KeyBindingsDialog dialog;
     dialog.BindTo(&session, bindings);
     dialog.show();
     dialog.KeyCombination->setFocus();
@@ -76,7 +76,7 @@ TEST(SessionDialogs, OptionsRecallTheTerminalsDefaultPaletteAndApplyOnDone) {
     session.Terminal().SetColor(1, 0x123456);
     session.CmdHandler().WalkLetters = "nsew";
     SessionOptions options(session);
-    frmOptions dialog;
+    OptionsDialog dialog;
     dialog.BindTo(&session, options);
     QTest::mouseClick(dialog.cmdRecallDefaults, Qt::LeftButton);
     VT100 fresh;
@@ -96,7 +96,7 @@ TEST(SessionDialogs, ScriptManagerEditsTheSessionsModuleList) {
     session.SetApplicationFolder("/opt/kestrune");
     session.Script().AddModule("map", "%SessionPath%/map.krs", true);
     SessionScripts scripts(session);
-    frmScript dialog;
+    ScriptManagerDialog dialog;
     dialog.BindTo(&session, scripts);
     services.fileAnswers = {"/opt/kestrune/my.scripts/tools.old.krs"};
     QTest::mouseClick(dialog.AddButton, Qt::LeftButton);

@@ -48,7 +48,7 @@ protected:
             auto* dialog = qobject_cast<ConnectionDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             if (shownName != nullptr) {
-                *shownName = dialog->txtName()->text();
+                *shownName = dialog->nameEdit()->text();
             }
             dialog->reject();
         });
@@ -92,13 +92,14 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
               (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"}));
     EXPECT_EQ(menuTexts(menus[5]),
               (QStringList{"&Online Documentation", "&Check version", "&About "}));
-    for (QAction* a : {main->mnuFileSaveOnExit, main->mnuViewToolbar, main->mnuViewStatusBar}) {
+    for (QAction* a :
+         {main->m_fileSaveOnExitAction, main->m_viewToolbarAction, main->m_viewStatusBarAction}) {
         EXPECT_TRUE(a->isCheckable() && a->isChecked()) << a->text().toStdString();
     }
     // Items that act on a session window are off while there is none.
-    EXPECT_FALSE(main->mnuEditPaste->isEnabled());
-    EXPECT_FALSE(main->mnuSessionConnection->isEnabled());
-    EXPECT_TRUE(main->mnuFileNew->isEnabled());
+    EXPECT_FALSE(main->m_editPasteAction->isEnabled());
+    EXPECT_FALSE(main->m_sessionConnectionAction->isEnabled());
+    EXPECT_TRUE(main->m_fileNewAction->isEnabled());
 
     auto* toolbar = main->findChild<QToolBar*>();
     ASSERT_NE(toolbar, nullptr);
@@ -111,15 +112,15 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
     }
     EXPECT_EQ(tips, (QStringList{"New", "Open", "Save", "-", "Cut", "Copy", "Paste"}));
 
-    main->mnuViewToolbar->trigger();
+    main->m_viewToolbarAction->trigger();
     EXPECT_FALSE(toolbar->isVisible());
-    main->mnuViewStatusBar->trigger();
+    main->m_viewStatusBarAction->trigger();
     EXPECT_FALSE(main->statusBar()->isVisible());
-    main->mnuFileSaveOnExit->trigger();
-    EXPECT_FALSE(application().blnSaveOnExit);
+    main->m_fileSaveOnExitAction->trigger();
+    EXPECT_FALSE(application().saveOnExit);
     // Commands on no session, and Refresh, do nothing and report nothing.
-    main->mnuViewRefresh->trigger();
-    main->mnuFileSaveAll->trigger();
+    main->m_viewRefreshAction->trigger();
+    main->m_fileSaveAllAction->trigger();
     EXPECT_TRUE(messages.empty());
 }
 
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, CommandLineOpensTheFileAndRecordsIt) {
     EXPECT_TRUE(main->mdiArea()->subWindowList()[0]->isMaximized());
     ASSERT_EQ(recentSessions().Count(), 1);
     EXPECT_EQ(recentSessions().ItemSessionName(0), "Castle");
-    EXPECT_TRUE(main->mnuEditPaste->isEnabled());
+    EXPECT_TRUE(main->m_editPasteAction->isEnabled());
 }
 
 TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
@@ -181,7 +182,7 @@ TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
         auto* picker = qobject_cast<RecentSessionsDialog*>(w);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("Recent connections..."));
-        QTreeWidget* list = picker->lvwRecent();
+        QTreeWidget* list = picker->recentList();
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             rows << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
         }
@@ -205,12 +206,12 @@ TEST_F(MainWindowTest, PickerWithAnEmptyListOffersANewSession) {
     onNextModal([&](QWidget* w) {
         auto* picker = qobject_cast<RecentSessionsDialog*>(w);
         ASSERT_NE(picker, nullptr);
-        ASSERT_EQ(picker->lvwRecent()->topLevelItemCount(), 1);
-        picker->lvwRecent()->setCurrentItem(picker->lvwRecent()->topLevelItem(0));
+        ASSERT_EQ(picker->recentList()->topLevelItemCount(), 1);
+        picker->recentList()->setCurrentItem(picker->recentList()->topLevelItem(0));
         closeConnectionDialog();
-        emit picker->lvwRecent()->itemDoubleClicked(picker->lvwRecent()->topLevelItem(0), 0);
+        emit picker->recentList()->itemDoubleClicked(picker->recentList()->topLevelItem(0), 0);
     });
-    main->mnuFileRecent->trigger();
+    main->m_fileRecentAction->trigger();
     ASSERT_NE(main->activeSession(), nullptr);
     EXPECT_EQ(main->activeSession()->session().FileName, "");
     EXPECT_EQ(main->activeSession()->session().SessionName(), "");
@@ -220,12 +221,12 @@ TEST_F(MainWindowTest, NewSessionsCountOnAndClearTheirName) {
     auto main = makeMain();
     QString shown = QStringLiteral("unset");
     closeConnectionDialog(&shown);
-    main->mnuFileNew->trigger();
+    main->m_fileNewAction->trigger();
     EXPECT_EQ(shown, QString());
     EXPECT_EQ(main->sessionCounter(), 1);
     EXPECT_TRUE(main->mdiArea()->subWindowList()[0]->isMaximized());
     EXPECT_EQ(main->Sessions().Count(), 1);
-    main->mnuFileClose->trigger();
+    main->m_fileCloseAction->trigger();
     QApplication::processEvents();
     EXPECT_EQ(main->Sessions().Count(), 0);
 
@@ -266,14 +267,14 @@ TEST_F(MainWindowTest, EditAndSaveCommandsActOnTheActiveWindow) {
     second->session().SetSessionName("Two");
 
     main->mdiArea()->setActiveSubWindow(windows[1]);
-    second->cmdBox()->setFocus();
+    second->commandBox()->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("kill rat"));
-    main->mnuEditPaste->trigger();
-    EXPECT_EQ(second->cmdBox()->toPlainText(), QStringLiteral("kill rat"));
-    EXPECT_TRUE(first->cmdBox()->toPlainText().isEmpty());
+    main->m_editPasteAction->trigger();
+    EXPECT_EQ(second->commandBox()->toPlainText(), QStringLiteral("kill rat"));
+    EXPECT_TRUE(first->commandBox()->toPlainText().isEmpty());
 
     answers = {QString::fromStdString(path("two.xml"))};
-    main->mnuFileSave->trigger();
+    main->m_fileSaveAction->trigger();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0], "Save 'Two' As ...||" + SessionWindow::saveFilter());
     EXPECT_TRUE(std::filesystem::exists(path("two.xml")));
@@ -282,7 +283,7 @@ TEST_F(MainWindowTest, EditAndSaveCommandsActOnTheActiveWindow) {
 
     // Save All walks the collection: the first asks for a name, the second saves in place.
     cancelSave = true;
-    main->mnuFileSaveAll->trigger();
+    main->m_fileSaveAllAction->trigger();
     EXPECT_EQ(dialogs.size(), 2u);
     EXPECT_TRUE(messages.empty());
 }
@@ -294,7 +295,7 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
         main->showNormal();
         main->move(40, 50);
         main->resize(500, 400);
-        main->mnuFileSaveOnExit->trigger();
+        main->m_fileSaveOnExitAction->trigger();
         EXPECT_TRUE(main->close());
     }
     EXPECT_EQ(setting("SaveOnExit"), 0);
@@ -304,8 +305,8 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
     const std::int32_t left = setting("MainLeft");
     {
         auto main = makeMain();
-        EXPECT_FALSE(main->mnuFileSaveOnExit->isChecked());
-        EXPECT_FALSE(application().blnSaveOnExit);
+        EXPECT_FALSE(main->m_fileSaveOnExitAction->isChecked());
+        EXPECT_FALSE(application().saveOnExit);
         EXPECT_EQ(main->size(), QSize(500, 400));
         EXPECT_EQ(main->pos().x() * 15, left);
         main->showMaximized();
@@ -318,7 +319,7 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
                                  std::int32_t{0});
     {
         auto main = makeMain();
-        main->mnuFileSaveOnExit->trigger();
+        main->m_fileSaveOnExitAction->trigger();
         main->showMinimized();
         EXPECT_TRUE(main->close());
     }
@@ -330,8 +331,8 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
 TEST_F(MainWindowTest, FirstRunFallsBackToTheDefaultPlacement) {
     auto main = makeMain();
     EXPECT_EQ(main->size(), QSize(6500 / 15, 6500 / 15));
-    EXPECT_TRUE(main->mnuFileSaveOnExit->isChecked());
-    EXPECT_TRUE(application().blnSaveOnExit);
+    EXPECT_TRUE(main->m_fileSaveOnExitAction->isChecked());
+    EXPECT_TRUE(application().saveOnExit);
 }
 
 TEST_F(MainWindowTest, ClosingANamedSessionSavesItWhenSaveOnExitIsOn) {
@@ -369,13 +370,13 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheFileNameAndClosingAsksFirst) {
     Session& session = main->activeSession()->session();
 
     answers = {QString::fromStdString(path("missing/other.xml"))};
-    main->mnuFileSaveAs->trigger();
+    main->m_fileSaveAsAction->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(session.FileName, file);
 
     std::filesystem::remove_all(root / "gone");
-    main->mnuFileSaveAll->trigger();  // Save All goes through the same guard
+    main->m_fileSaveAllAction->trigger();  // Save All goes through the same guard
     EXPECT_EQ(session.FileName, file);
 
     // The recorder answers Ok, not Yes: the session stays, and so does the program.

@@ -23,11 +23,11 @@ public:
 
     void BindTo(Session& SessionForm);
 
-    QLineEdit* txtName() const { return m_name; }
-    QLineEdit* txtHost() const { return m_host; }
-    QLineEdit* txtPort() const { return m_port; }
-    QLabel* lblMessage() const { return m_message; }
-    QPushButton* cmdConnect() const { return m_button; }
+    QLineEdit* nameEdit() const { return m_name; }
+    QLineEdit* hostEdit() const { return m_host; }
+    QLineEdit* portEdit() const { return m_port; }
+    QLabel* messageLabel() const { return m_message; }
+    QPushButton* connectButton() const { return m_button; }
 
     // A port text as the dialog accepts it: a decimal number with an optional sign and blanks
     // around it, a fraction rounded to the nearest integer (halves to even), within 32 bits.

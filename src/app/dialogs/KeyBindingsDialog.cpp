@@ -36,60 +36,60 @@ KeyBindingsDialog::KeyBindingsDialog(QWidget* owner) : QDialog(owner) {
                    Qt::WindowCloseButtonHint);
     setModal(true);
 
-    ListView = new QTreeWidget(this);
-    ListView->setColumnCount(2);
-    ListView->setHeaderLabels({QStringLiteral("Keybinding"), QStringLiteral("Command")});
-    ListView->setRootIsDecorated(false);
-    ListView->setAllColumnsShowFocus(true);
-    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView->header()->setSectionsClickable(false);
-    ListView->setMinimumSize(twips(this, 5895), twips(this, 5295));
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("Keybinding"), QStringLiteral("Command")});
+    m_list->setRootIsDecorated(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setSectionsClickable(false);
+    m_list->setMinimumSize(twips(this, 5895), twips(this, 5295));
 
-    Label3 = new QLabel(QStringLiteral("Key combination:"), this);
-    KeyCombination = new QLineEdit(this);
-    KeyCombination->setMinimumWidth(twips(this, 3495));
-    Label4 = new QLabel(QStringLiteral("Commands:"), this);
-    Commands = new QPlainTextEdit(this);
-    Commands->setMinimumHeight(twips(this, 3255));
-    DeleteButton = new QPushButton(QStringLiteral("D&elete"), this);
-    UpdateButton = new QPushButton(QStringLiteral("&Add"), this);
-    DoneButton = new QPushButton(QStringLiteral("&Done"), this);
-    for (QPushButton* button : {DeleteButton, UpdateButton, DoneButton}) {
+    m_keyCombinationLabel = new QLabel(QStringLiteral("Key combination:"), this);
+    m_keyCombination = new QLineEdit(this);
+    m_keyCombination->setMinimumWidth(twips(this, 3495));
+    m_commandsLabel = new QLabel(QStringLiteral("Commands:"), this);
+    m_commands = new QPlainTextEdit(this);
+    m_commands->setMinimumHeight(twips(this, 3255));
+    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
+    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
+    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
+    for (QPushButton* button : {m_deleteButton, m_updateButton, m_doneButton}) {
         button->setMinimumWidth(twips(this, 1215));
         button->setAutoDefault(false);
     }
 
     auto* buttons = new QGridLayout;
-    buttons->addWidget(DeleteButton, 0, 0, Qt::AlignLeft);
-    buttons->addWidget(UpdateButton, 0, 2);
-    buttons->addWidget(DoneButton, 1, 2);
+    buttons->addWidget(m_deleteButton, 0, 0, Qt::AlignLeft);
+    buttons->addWidget(m_updateButton, 0, 2);
+    buttons->addWidget(m_doneButton, 1, 2);
     buttons->setColumnStretch(1, 1);
 
     auto* editor = new QVBoxLayout;
-    editor->addWidget(Label3);
-    editor->addWidget(KeyCombination);
-    editor->addWidget(Label4);
-    editor->addWidget(Commands, 1);
+    editor->addWidget(m_keyCombinationLabel);
+    editor->addWidget(m_keyCombination);
+    editor->addWidget(m_commandsLabel);
+    editor->addWidget(m_commands, 1);
     editor->addLayout(buttons);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(ListView, 1);
+    layout->addWidget(m_list, 1);
     layout->addLayout(editor);
 
-    insertEscapeOnEscapeKey(Commands);
-    KeyCombination->installEventFilter(this);
+    insertEscapeOnEscapeKey(m_commands);
+    m_keyCombination->installEventFilter(this);
 
-    connect(ListView, &QTreeWidget::currentItemChanged, this,
+    connect(m_list, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
                 if (!m_selecting && current)
                     rowClicked(current);
             });
-    connect(UpdateButton, &QPushButton::clicked, this, [this] {
+    connect(m_updateButton, &QPushButton::clicked, this, [this] {
         ApplyEdits();
         RefreshList();
         LoadEditor();
     });
-    connect(DeleteButton, &QPushButton::clicked, this, [this] {
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] {
         const std::int32_t index = CurrentIndex();
         if (index < 0 || !m_bindings)
             return;
@@ -98,14 +98,14 @@ KeyBindingsDialog::KeyBindingsDialog(QWidget* owner) : QDialog(owner) {
         RefreshList();
         LoadEditor();
     });
-    connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void KeyBindingsDialog::BindTo(Session* SessionForm, KeyBindingEditTarget& bindings) {
     m_session = SessionForm;
     m_bindings = &bindings;
     RefreshList();
-    selectRow(ListView->topLevelItem(0));
+    selectRow(m_list->topLevelItem(0));
     LoadEditor();
 }
 
@@ -114,19 +114,19 @@ void KeyBindingsDialog::RefreshList() {
         return;
     const int count = m_bindings->Count();
     m_selecting = true;
-    while (ListView->topLevelItemCount() > count + 1)
-        delete ListView->takeTopLevelItem(ListView->topLevelItemCount() - 1);
-    while (ListView->topLevelItemCount() < count + 1)
-        new QTreeWidgetItem(ListView);
+    while (m_list->topLevelItemCount() > count + 1)
+        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+    while (m_list->topLevelItemCount() < count + 1)
+        new QTreeWidgetItem(m_list);
     m_selecting = false;
     for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem* row = ListView->topLevelItem(i);
+        QTreeWidgetItem* row = m_list->topLevelItem(i);
         row->setText(0, fromCp1252(m_bindings->GetKeyCombination(m_bindings->KeyCode(i),
                                                                  m_bindings->Shift(i))));
         row->setText(1, listCommandText(m_bindings->Command(i)));
         row->setData(0, kKeyRole, i);
     }
-    QTreeWidgetItem* newRow = ListView->topLevelItem(count);
+    QTreeWidgetItem* newRow = m_list->topLevelItem(count);
     newRow->setText(0, kNewRow);
     newRow->setText(1, QString());
     newRow->setData(0, kKeyRole, -1);
@@ -134,20 +134,20 @@ void KeyBindingsDialog::RefreshList() {
 
 void KeyBindingsDialog::selectRow(QTreeWidgetItem* row) {
     m_selecting = true;
-    ListView->setCurrentItem(row);
+    m_list->setCurrentItem(row);
     if (row)
         row->setSelected(true);
     m_selecting = false;
 }
 
 std::int32_t KeyBindingsDialog::CurrentIndex() {
-    const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (!selected.isEmpty())
         return selected.first()->data(0, kKeyRole).toInt();
-    const int count = ListView->topLevelItemCount();
+    const int count = m_list->topLevelItemCount();
     if (count == 0)
         return -1;
-    QTreeWidgetItem* last = ListView->topLevelItem(count - 1);
+    QTreeWidgetItem* last = m_list->topLevelItem(count - 1);
     rowClicked(last);
     return last->data(0, kKeyRole).toInt();
 }
@@ -155,39 +155,40 @@ std::int32_t KeyBindingsDialog::CurrentIndex() {
 void KeyBindingsDialog::LoadEditor() {
     if (!m_bindings)
         return;
-    const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     const std::int32_t index =
         selected.isEmpty() ? CurrentIndex() : selected.first()->data(0, kKeyRole).toInt();
     m_editPending = true;
     if (index < 0 || index >= m_bindings->Count()) {
-        UpdateButton->setText(QStringLiteral("&Add"));
-        KeyCombination->clear();
-        Commands->clear();
-        DeleteButton->setEnabled(false);
+        m_updateButton->setText(QStringLiteral("&Add"));
+        m_keyCombination->clear();
+        m_commands->clear();
+        m_deleteButton->setEnabled(false);
         return;
     }
-    UpdateButton->setText(QStringLiteral("&Update"));
-    EditKeyCode = m_bindings->KeyCode(index);
-    EditShift = m_bindings->Shift(index);
-    KeyCombination->setText(fromCp1252(m_bindings->GetKeyCombination(EditKeyCode, EditShift)));
-    Commands->setPlainText(editorText(m_bindings->Command(index)));
-    DeleteButton->setEnabled(true);
-    EditIndex = index;
+    m_updateButton->setText(QStringLiteral("&Update"));
+    m_editKeyCode = m_bindings->KeyCode(index);
+    m_editShift = m_bindings->Shift(index);
+    m_keyCombination->setText(
+        fromCp1252(m_bindings->GetKeyCombination(m_editKeyCode, m_editShift)));
+    m_commands->setPlainText(editorText(m_bindings->Command(index)));
+    m_deleteButton->setEnabled(true);
+    m_editIndex = index;
 }
 
 void KeyBindingsDialog::ApplyEdits() {
     if (!m_bindings || !m_editPending)
         return;
-    if (KeyCombination->text().trimmed().isEmpty()) {
+    if (m_keyCombination->text().trimmed().isEmpty()) {
         dialogServices().beep(2);
         return;
     }
-    const std::string command = commandFromEditor(Commands->toPlainText());
-    if (UpdateButton->text() == QLatin1String("&Update")) {
-        if (EditIndex >= 0 && EditIndex < m_bindings->Count())
-            m_bindings->Update(EditIndex, EditKeyCode, EditShift, command);
+    const std::string command = commandFromEditor(m_commands->toPlainText());
+    if (m_updateButton->text() == QLatin1String("&Update")) {
+        if (m_editIndex >= 0 && m_editIndex < m_bindings->Count())
+            m_bindings->Update(m_editIndex, m_editKeyCode, m_editShift, command);
     } else {
-        m_bindings->Add(EditKeyCode, EditShift, command);
+        m_bindings->Add(m_editKeyCode, m_editShift, command);
     }
     RefreshList();
 }
@@ -205,7 +206,7 @@ void KeyBindingsDialog::done(int result) {
 }
 
 bool KeyBindingsDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != KeyCombination)
+    if (watched != m_keyCombination)
         return QDialog::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
@@ -225,10 +226,10 @@ bool KeyBindingsDialog::eventFilter(QObject* watched, QEvent* event) {
             const CapturedKey captured = captureKey(*key);
             if (captured.keyCode == 0 || isModifierKey(captured.keyCode))
                 return true;
-            EditKeyCode = captured.keyCode;
-            EditShift = captured.shift;
-            KeyCombination->setText(
-                fromCp1252(m_bindings ? m_bindings->GetKeyCombination(EditKeyCode, EditShift)
+            m_editKeyCode = captured.keyCode;
+            m_editShift = captured.shift;
+            m_keyCombination->setText(
+                fromCp1252(m_bindings ? m_bindings->GetKeyCombination(m_editKeyCode, m_editShift)
                                       : std::string()));
             return true;
         }

@@ -31,18 +31,18 @@ public:
     void ApplyEdits();
     std::int32_t CurrentIndex();
 
-    QTreeWidget* ListView = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* KeyCombination = nullptr;
-    QLabel* Label4 = nullptr;
-    QPlainTextEdit* Commands = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* UpdateButton = nullptr;
-    QPushButton* DoneButton = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_keyCombinationLabel = nullptr;
+    QLineEdit* m_keyCombination = nullptr;
+    QLabel* m_commandsLabel = nullptr;
+    QPlainTextEdit* m_commands = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_updateButton = nullptr;
+    QPushButton* m_doneButton = nullptr;
 
-    std::int32_t EditIndex = -1;
-    std::int16_t EditKeyCode = 0;
-    std::int16_t EditShift = 0;
+    std::int32_t m_editIndex = -1;
+    std::int16_t m_editKeyCode = 0;
+    std::int16_t m_editShift = 0;
 
 public slots:
     void done(int result) override;

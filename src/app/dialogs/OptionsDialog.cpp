@@ -44,55 +44,55 @@ OptionsDialog::OptionsDialog(QWidget* owner) : QDialog(owner) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    tabs = new QTabWidget(this);
-    tabs->addTab(buildTerminalPage(), QStringLiteral("Terminal"));
-    tabs->addTab(buildColorsPage(), QStringLiteral("Colors"));
-    tabs->addTab(buildMiscPage(), QStringLiteral("Misc"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->addTab(buildTerminalPage(), QStringLiteral("Terminal"));
+    m_tabs->addTab(buildColorsPage(), QStringLiteral("Colors"));
+    m_tabs->addTab(buildMiscPage(), QStringLiteral("Misc"));
 
-    cmdDone = new QPushButton(QStringLiteral("&Done"), this);
-    cmdDone->setMinimumWidth(twips(this, 1215));
-    cmdDone->setDefault(true);
-    connect(cmdDone, &QPushButton::clicked, this, &OptionsDialog::doneClicked);
+    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
+    m_doneButton->setMinimumWidth(twips(this, 1215));
+    m_doneButton->setDefault(true);
+    connect(m_doneButton, &QPushButton::clicked, this, &OptionsDialog::doneClicked);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(cmdDone);
+    bottom->addWidget(m_doneButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs, 1);
+    layout->addWidget(m_tabs, 1);
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QWidget* OptionsDialog::buildTerminalPage() {
     auto* page = new QWidget;
-    chkJumpOnOutput = new QCheckBox(QStringLiteral("Jump to bottom on output"), page);
-    chkJumpOnKeyPressed = new QCheckBox(QStringLiteral("Jump to bottom on keypress"), page);
+    m_jumpOnOutput = new QCheckBox(QStringLiteral("Jump to bottom on output"), page);
+    m_jumpOnKeyPress = new QCheckBox(QStringLiteral("Jump to bottom on keypress"), page);
     auto* tabLabel = new QLabel(QStringLiteral("Tab Width:"), page);
-    sldTabWidth = new QSlider(Qt::Horizontal, page);
-    sldTabWidth->setRange(0, 16);
-    sldTabWidth->setSingleStep(1);
-    sldTabWidth->setPageStep(4);
-    sldTabWidth->setTickPosition(QSlider::TicksBelow);
-    sldTabWidth->setTickInterval(1);
-    sldTabWidth->setValue(8);
-    sldTabWidth->setMinimumWidth(twips(this, 3000));
-    lblTabWidthValue = new QLabel(QStringLiteral("8"), page);
-    lblTabWidthValue->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("888")));
-    cmdChangeFont = new QPushButton(QStringLiteral("Change &Font"), page);
-    connect(sldTabWidth, &QSlider::valueChanged, this,
-            [this](int value) { lblTabWidthValue->setText(QString::number(value)); });
-    connect(cmdChangeFont, &QPushButton::clicked, this, &OptionsDialog::changeFont);
+    m_tabWidth = new QSlider(Qt::Horizontal, page);
+    m_tabWidth->setRange(0, 16);
+    m_tabWidth->setSingleStep(1);
+    m_tabWidth->setPageStep(4);
+    m_tabWidth->setTickPosition(QSlider::TicksBelow);
+    m_tabWidth->setTickInterval(1);
+    m_tabWidth->setValue(8);
+    m_tabWidth->setMinimumWidth(twips(this, 3000));
+    m_tabWidthValue = new QLabel(QStringLiteral("8"), page);
+    m_tabWidthValue->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("888")));
+    m_changeFontButton = new QPushButton(QStringLiteral("Change &Font"), page);
+    connect(m_tabWidth, &QSlider::valueChanged, this,
+            [this](int value) { m_tabWidthValue->setText(QString::number(value)); });
+    connect(m_changeFontButton, &QPushButton::clicked, this, &OptionsDialog::changeFont);
 
     auto* jumps = new QHBoxLayout;
-    jumps->addWidget(chkJumpOnOutput);
-    jumps->addWidget(chkJumpOnKeyPressed);
+    jumps->addWidget(m_jumpOnOutput);
+    jumps->addWidget(m_jumpOnKeyPress);
     jumps->addStretch(1);
     auto* tab = new QHBoxLayout;
     tab->addWidget(tabLabel);
-    tab->addWidget(sldTabWidth, 1);
-    tab->addWidget(lblTabWidthValue);
+    tab->addWidget(m_tabWidth, 1);
+    tab->addWidget(m_tabWidthValue);
     auto* font = new QHBoxLayout;
-    font->addWidget(cmdChangeFont);
+    font->addWidget(m_changeFontButton);
     font->addStretch(1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(jumps);
@@ -115,33 +115,33 @@ QWidget* OptionsDialog::buildColorsPage() {
         box->setAutoFillBackground(true);
         box->setFocusPolicy(Qt::TabFocus);
         box->setToolTip(QStringLiteral("Colour %1").arg(i));
-        picColor[static_cast<size_t>(i)] = box;
+        m_colorBoxes[static_cast<size_t>(i)] = box;
         boxes->addWidget(box, i % 8, i / 8);
         connect(box, &QPushButton::clicked, this, [this, i] { colorBoxClicked(i); });
     }
-    cmdPickDefault = new QPushButton(QStringLiteral("&Pick default"), page);
-    cmdRecallDefaults = new QPushButton(QStringLiteral("&Recall Defaults"), page);
-    connect(cmdPickDefault, &QPushButton::clicked, this, [this] {
+    m_pickDefaultButton = new QPushButton(QStringLiteral("&Pick default"), page);
+    m_recallDefaultsButton = new QPushButton(QStringLiteral("&Recall Defaults"), page);
+    connect(m_pickDefaultButton, &QPushButton::clicked, this, [this] {
         m_pickDefault = true;
         setCursor(Qt::CrossCursor);
     });
-    connect(cmdRecallDefaults, &QPushButton::clicked, this, [this] {
+    connect(m_recallDefaultsButton, &QPushButton::clicked, this, [this] {
         if (!m_options)
             return;
         m_options->ResetColors();
         loadColors();
     });
 
-    txtExample = new QLineEdit(QStringLiteral("kill the orc"), page);
-    txtExample->setReadOnly(true);
-    cmdText = new QPushButton(QStringLiteral("Text"), page);
-    cmdBack = new QPushButton(QStringLiteral("Back"), page);
-    connect(cmdText, &QPushButton::clicked, this, [this] { chooseCmdBoxColor(true); });
-    connect(cmdBack, &QPushButton::clicked, this, [this] { chooseCmdBoxColor(false); });
+    m_example = new QLineEdit(QStringLiteral("kill the orc"), page);
+    m_example->setReadOnly(true);
+    m_textColorButton = new QPushButton(QStringLiteral("Text"), page);
+    m_backColorButton = new QPushButton(QStringLiteral("Back"), page);
+    connect(m_textColorButton, &QPushButton::clicked, this, [this] { chooseCmdBoxColor(true); });
+    connect(m_backColorButton, &QPushButton::clicked, this, [this] { chooseCmdBoxColor(false); });
 
     auto* actions = new QVBoxLayout;
-    actions->addWidget(cmdPickDefault);
-    actions->addWidget(cmdRecallDefaults);
+    actions->addWidget(m_pickDefaultButton);
+    actions->addWidget(m_recallDefaultsButton);
     actions->addStretch(1);
     auto* terminal = new QHBoxLayout;
     terminal->addLayout(boxes);
@@ -149,9 +149,9 @@ QWidget* OptionsDialog::buildColorsPage() {
     terminal->addLayout(actions);
     terminal->addStretch(1);
     auto* chat = new QHBoxLayout;
-    chat->addWidget(txtExample, 1);
-    chat->addWidget(cmdText);
-    chat->addWidget(cmdBack);
+    chat->addWidget(m_example, 1);
+    chat->addWidget(m_textColorButton);
+    chat->addWidget(m_backColorButton);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Terminal colors:"), page));
@@ -164,16 +164,16 @@ QWidget* OptionsDialog::buildColorsPage() {
 
 QWidget* OptionsDialog::buildMiscPage() {
     auto* page = new QWidget;
-    chkSpeedWalk = new QCheckBox(QStringLiteral("Enable speedwalk letters:"), page);
-    txtWalkLetters = new QLineEdit(page);
+    m_speedWalk = new QCheckBox(QStringLiteral("Enable speedwalk letters:"), page);
+    m_walkLetters = new QLineEdit(page);
     // Only the player's typing changes the letters, not BindTo filling the box.
-    connect(txtWalkLetters, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(m_walkLetters, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_options)
             m_options->SetWalkLetters(toCp1252(text));
     });
     auto* row = new QHBoxLayout;
-    row->addWidget(chkSpeedWalk);
-    row->addWidget(txtWalkLetters, 1);
+    row->addWidget(m_speedWalk);
+    row->addWidget(m_walkLetters, 1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
     layout->addStretch(1);
@@ -186,20 +186,20 @@ void OptionsDialog::BindTo(Session* SessionForm, OptionsEditTarget& options) {
     m_pickDefault = false;
     unsetCursor();
     loadColors();
-    chkJumpOnKeyPressed->setChecked(options.JumpOnKeyPressed());
-    chkJumpOnOutput->setChecked(options.JumpOnOutput());
-    chkSpeedWalk->setChecked(options.WalkLettersEnabled());
-    txtWalkLetters->setText(fromCp1252(options.WalkLetters()));
-    sldTabWidth->setValue(options.TabWidth());
-    lblTabWidthValue->setText(QString::number(sldTabWidth->value()));
+    m_jumpOnKeyPress->setChecked(options.JumpOnKeyPressed());
+    m_jumpOnOutput->setChecked(options.JumpOnOutput());
+    m_speedWalk->setChecked(options.WalkLettersEnabled());
+    m_walkLetters->setText(fromCp1252(options.WalkLetters()));
+    m_tabWidth->setValue(options.TabWidth());
+    m_tabWidthValue->setText(QString::number(m_tabWidth->value()));
     showExampleColors();
     // The session window that owns the dialog holds the command box whose face the example shows.
-    if (const QWidget* cmdBox =
+    if (const QWidget* commandBox =
             parentWidget() ? parentWidget()->findChild<QWidget*>(QStringLiteral("CommandBox"))
                            : nullptr) {
-        QFont face = txtExample->font();
-        face.setFamily(cmdBox->font().family());
-        txtExample->setFont(face);
+        QFont face = m_example->font();
+        face.setFamily(commandBox->font().family());
+        m_example->setFont(face);
     }
 }
 
@@ -209,16 +209,16 @@ void OptionsDialog::loadColors() {
 }
 
 void OptionsDialog::showBoxColor(int index, std::uint32_t color) {
-    QPushButton* box = picColor[static_cast<size_t>(index)];
+    QPushButton* box = m_colorBoxes[static_cast<size_t>(index)];
     box->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid "
                                       "palette(dark); }")
                            .arg(toQColor(color).name()));
 }
 
 void OptionsDialog::showExampleColors() {
-    txtExample->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background-color: %2; }")
-                                  .arg(toQColor(m_options->CmdBoxForeColor()).name(),
-                                       toQColor(m_options->CmdBoxBackColor()).name()));
+    m_example->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background-color: %2; }")
+                                 .arg(toQColor(m_options->CmdBoxForeColor()).name(),
+                                      toQColor(m_options->CmdBoxBackColor()).name()));
 }
 
 void OptionsDialog::colorBoxClicked(int index) {
@@ -269,10 +269,10 @@ void OptionsDialog::chooseCmdBoxColor(bool text) {
 
 void OptionsDialog::doneClicked() {
     if (m_options) {
-        m_options->SetJumpOnKeyPressed(chkJumpOnKeyPressed->isChecked());
-        m_options->SetJumpOnOutput(chkJumpOnOutput->isChecked());
-        m_options->SetWalkLettersEnabled(chkSpeedWalk->isChecked());
-        m_options->SetTabWidth(sldTabWidth->value());
+        m_options->SetJumpOnKeyPressed(m_jumpOnKeyPress->isChecked());
+        m_options->SetJumpOnOutput(m_jumpOnOutput->isChecked());
+        m_options->SetWalkLettersEnabled(m_speedWalk->isChecked());
+        m_options->SetTabWidth(m_tabWidth->value());
     }
     accept();
 }

@@ -30,25 +30,25 @@ public:
 
     bool pickDefaultMode() const { return m_pickDefault; }
 
-    QTabWidget* tabs = nullptr;
+    QTabWidget* m_tabs = nullptr;
     // "Terminal"
-    QCheckBox* chkJumpOnOutput = nullptr;
-    QCheckBox* chkJumpOnKeyPressed = nullptr;
-    QSlider* sldTabWidth = nullptr;
-    QLabel* lblTabWidthValue = nullptr;
-    QPushButton* cmdChangeFont = nullptr;
+    QCheckBox* m_jumpOnOutput = nullptr;
+    QCheckBox* m_jumpOnKeyPress = nullptr;
+    QSlider* m_tabWidth = nullptr;
+    QLabel* m_tabWidthValue = nullptr;
+    QPushButton* m_changeFontButton = nullptr;
     // "Colors"
-    std::array<QPushButton*, 16> picColor{};
-    QPushButton* cmdPickDefault = nullptr;
-    QPushButton* cmdRecallDefaults = nullptr;
-    QLineEdit* txtExample = nullptr;
-    QPushButton* cmdText = nullptr;
-    QPushButton* cmdBack = nullptr;
+    std::array<QPushButton*, 16> m_colorBoxes{};
+    QPushButton* m_pickDefaultButton = nullptr;
+    QPushButton* m_recallDefaultsButton = nullptr;
+    QLineEdit* m_example = nullptr;
+    QPushButton* m_textColorButton = nullptr;
+    QPushButton* m_backColorButton = nullptr;
     // "Misc"
-    QCheckBox* chkSpeedWalk = nullptr;
-    QLineEdit* txtWalkLetters = nullptr;
+    QCheckBox* m_speedWalk = nullptr;
+    QLineEdit* m_walkLetters = nullptr;
 
-    QPushButton* cmdDone = nullptr;
+    QPushButton* m_doneButton = nullptr;
 
 private:
     QWidget* buildTerminalPage();

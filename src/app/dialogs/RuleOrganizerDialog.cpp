@@ -57,82 +57,82 @@ RuleOrganizerDialog::RuleOrganizerDialog(QWidget* owner) : QDialog(owner) {
 }
 
 void RuleOrganizerDialog::buildControls() {
-    ListView = new QTreeWidget(this);
-    ListView->setColumnCount(4);
-    ListView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Pattern"),
-                               QStringLiteral("Command"), QStringLiteral("Priority")});
-    ListView->setRootIsDecorated(false);
-    ListView->setAllColumnsShowFocus(true);
-    ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView->header()->setSectionsClickable(true);
-    ListView->header()->setStretchLastSection(false);
-    ListView->setMinimumSize(twips(this, 5895), twips(this, 5295));
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(4);
+    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Pattern"),
+                             QStringLiteral("Command"), QStringLiteral("Priority")});
+    m_list->setRootIsDecorated(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->setMinimumSize(twips(this, 5895), twips(this, 5295));
 
-    lblName = new QLabel(QStringLiteral("Name:"), this);
-    txtName = new QLineEdit(this);
-    Label3 = new QLabel(QStringLiteral("Pattern:"), this);
-    txtPattern = new QLineEdit(this);
-    Label4 = new QLabel(QStringLiteral("Commands:"), this);
-    txtCommand = new QPlainTextEdit(this);
-    txtCommand->setMinimumHeight(twips(this, 2535));
-    CaseSensitive = new QCheckBox(QStringLiteral("Case sensitive"), this);
-    Active = new QCheckBox(QStringLiteral("Active"), this);
-    Active->setChecked(true);
-    SimpleSyntax = new QCheckBox(QStringLiteral("Simple Pattern"), this);
-    cmdUpPriority = new QPushButton(QString(QChar(0x25B2)), this);
-    cmdDownPriority = new QPushButton(QString(QChar(0x25BC)), this);
-    for (QPushButton* arrow : {cmdUpPriority, cmdDownPriority})
+    m_nameLabel = new QLabel(QStringLiteral("Name:"), this);
+    m_name = new QLineEdit(this);
+    m_patternLabel = new QLabel(QStringLiteral("Pattern:"), this);
+    m_pattern = new QLineEdit(this);
+    m_commandsLabel = new QLabel(QStringLiteral("Commands:"), this);
+    m_commands = new QPlainTextEdit(this);
+    m_commands->setMinimumHeight(twips(this, 2535));
+    m_caseSensitive = new QCheckBox(QStringLiteral("Case sensitive"), this);
+    m_active = new QCheckBox(QStringLiteral("Active"), this);
+    m_active->setChecked(true);
+    m_simpleSyntax = new QCheckBox(QStringLiteral("Simple Pattern"), this);
+    m_priorityUpButton = new QPushButton(QString(QChar(0x25B2)), this);
+    m_priorityDownButton = new QPushButton(QString(QChar(0x25BC)), this);
+    for (QPushButton* arrow : {m_priorityUpButton, m_priorityDownButton})
         arrow->setFixedSize(twips(this, 375), twips(this, 375));
-    cmdUpPriority->setToolTip(QStringLiteral("Higher priority"));
-    cmdDownPriority->setToolTip(QStringLiteral("Lower priority"));
-    UpdateButton = new QPushButton(QStringLiteral("&Add"), this);
-    DeleteButton = new QPushButton(QStringLiteral("D&elete"), this);
-    DoneButton = new QPushButton(QStringLiteral("&Done"), this);
-    for (QPushButton* button : {UpdateButton, DeleteButton, DoneButton}) {
+    m_priorityUpButton->setToolTip(QStringLiteral("Higher priority"));
+    m_priorityDownButton->setToolTip(QStringLiteral("Lower priority"));
+    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
+    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
+    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
+    for (QPushButton* button : {m_updateButton, m_deleteButton, m_doneButton}) {
         button->setMinimumWidth(twips(this, 1215));
         button->setAutoDefault(false);
     }
 
     auto* buttons = new QGridLayout;
-    buttons->addWidget(cmdUpPriority, 0, 0, Qt::AlignTop);
-    buttons->addWidget(CaseSensitive, 0, 1);
-    buttons->addWidget(Active, 1, 1);
-    buttons->addWidget(SimpleSyntax, 2, 1);
-    buttons->addWidget(UpdateButton, 1, 2, 2, 1, Qt::AlignBottom);
-    buttons->addWidget(cmdDownPriority, 3, 0);
-    buttons->addWidget(DeleteButton, 3, 1, Qt::AlignLeft);
-    buttons->addWidget(DoneButton, 3, 2);
+    buttons->addWidget(m_priorityUpButton, 0, 0, Qt::AlignTop);
+    buttons->addWidget(m_caseSensitive, 0, 1);
+    buttons->addWidget(m_active, 1, 1);
+    buttons->addWidget(m_simpleSyntax, 2, 1);
+    buttons->addWidget(m_updateButton, 1, 2, 2, 1, Qt::AlignBottom);
+    buttons->addWidget(m_priorityDownButton, 3, 0);
+    buttons->addWidget(m_deleteButton, 3, 1, Qt::AlignLeft);
+    buttons->addWidget(m_doneButton, 3, 2);
     buttons->setColumnStretch(1, 1);
 
     auto* editor = new QVBoxLayout;
-    editor->addWidget(lblName);
-    editor->addWidget(txtName);
-    editor->addWidget(Label3);
-    editor->addWidget(txtPattern);
-    editor->addWidget(Label4);
-    editor->addWidget(txtCommand, 1);
+    editor->addWidget(m_nameLabel);
+    editor->addWidget(m_name);
+    editor->addWidget(m_patternLabel);
+    editor->addWidget(m_pattern);
+    editor->addWidget(m_commandsLabel);
+    editor->addWidget(m_commands, 1);
     editor->addLayout(buttons);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(ListView, 1);
+    layout->addWidget(m_list, 1);
     layout->addLayout(editor);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    insertEscapeOnEscapeKey(txtCommand);
-    txtPattern->installEventFilter(this);
+    insertEscapeOnEscapeKey(m_commands);
+    m_pattern->installEventFilter(this);
 
-    connect(ListView, &QTreeWidget::currentItemChanged, this,
+    connect(m_list, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
                 if (!m_selecting && current)
                     rowClicked(current);
             });
-    connect(ListView->header(), &QHeaderView::sectionClicked, this,
+    connect(m_list->header(), &QHeaderView::sectionClicked, this,
             &RuleOrganizerDialog::headerClicked);
-    connect(UpdateButton, &QPushButton::clicked, this, &RuleOrganizerDialog::updateClicked);
-    connect(DeleteButton, &QPushButton::clicked, this, &RuleOrganizerDialog::deleteClicked);
-    connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdUpPriority, &QPushButton::clicked, this, [this] { movePriority(-1); });
-    connect(cmdDownPriority, &QPushButton::clicked, this, [this] { movePriority(+1); });
+    connect(m_updateButton, &QPushButton::clicked, this, &RuleOrganizerDialog::updateClicked);
+    connect(m_deleteButton, &QPushButton::clicked, this, &RuleOrganizerDialog::deleteClicked);
+    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_priorityUpButton, &QPushButton::clicked, this, [this] { movePriority(-1); });
+    connect(m_priorityDownButton, &QPushButton::clicked, this, [this] { movePriority(+1); });
 }
 
 void RuleOrganizerDialog::BindTo(Session* SessionForm, RuleEditTarget& Collection) {
@@ -147,7 +147,7 @@ void RuleOrganizerDialog::BindTo(Session* SessionForm, RuleEditTarget& Collectio
         setWindowTitle(QStringLiteral("Aliases"));
 
     m_selecting = true;
-    ListView->clear();
+    m_list->clear();
     m_selecting = false;
     QTreeWidgetItem* newRow = addRow();
     newRow->setText(0, kNewRow);
@@ -163,22 +163,22 @@ QTreeWidgetItem* RuleOrganizerDialog::addRow() {
     // The list makes the first row it gets current; that is not the player's click.
     const bool selecting = m_selecting;
     m_selecting = true;
-    auto* row = new QTreeWidgetItem(ListView);
+    auto* row = new QTreeWidgetItem(m_list);
     m_selecting = selecting;
     row->setTextAlignment(kPriorityColumn, Qt::AlignRight | Qt::AlignVCenter);
     return row;
 }
 
 void RuleOrganizerDialog::sizeColumns() {
-    const int w = ListView->width() - twips(this, 90);
+    const int w = m_list->width() - twips(this, 90);
     // A tenth of the list is narrower than its caption at larger fonts; the caption wins.
-    const int header = ListView->header()->fontMetrics().horizontalAdvance(
-                           ListView->headerItem()->text(kPriorityColumn)) +
+    const int header = m_list->header()->fontMetrics().horizontalAdvance(
+                           m_list->headerItem()->text(kPriorityColumn)) +
                        twips(this, 180);
     const int priority = std::max(w / 10, header);
     for (int c = 0; c < kPriorityColumn; ++c)
-        ListView->setColumnWidth(c, (w - priority) / 3);
-    ListView->setColumnWidth(kPriorityColumn, priority);
+        m_list->setColumnWidth(c, (w - priority) / 3);
+    m_list->setColumnWidth(kPriorityColumn, priority);
 }
 
 void RuleOrganizerDialog::showEvent(QShowEvent* event) {
@@ -187,8 +187,8 @@ void RuleOrganizerDialog::showEvent(QShowEvent* event) {
 }
 
 QTreeWidgetItem* RuleOrganizerDialog::rowForPosition(std::int32_t position) const {
-    for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = ListView->topLevelItem(i);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_list->topLevelItem(i);
         if (rowKey(row) - 1 == position)
             return row;
     }
@@ -197,21 +197,21 @@ QTreeWidgetItem* RuleOrganizerDialog::rowForPosition(std::int32_t position) cons
 
 void RuleOrganizerDialog::selectRow(QTreeWidgetItem* row) {
     m_selecting = true;
-    ListView->setCurrentItem(row);
+    m_list->setCurrentItem(row);
     if (row)
         row->setSelected(true);
     m_selecting = false;
 }
 
 std::int32_t RuleOrganizerDialog::CurrentIndex() {
-    const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (!selected.isEmpty())
         return rowKey(selected.first()) - 1;
-    const int count = ListView->topLevelItemCount();
+    const int count = m_list->topLevelItemCount();
     if (count == 0)
         return -1;
     // No selection (after a deletion): as if the last row had been clicked.
-    QTreeWidgetItem* last = ListView->topLevelItem(count - 1);
+    QTreeWidgetItem* last = m_list->topLevelItem(count - 1);
     selectRow(last);
     ApplyEdits();
     LoadEditor();
@@ -221,62 +221,62 @@ std::int32_t RuleOrganizerDialog::CurrentIndex() {
 void RuleOrganizerDialog::LoadEditor() {
     if (!m_collection)
         return;
-    const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     const std::int32_t index = selected.isEmpty() ? CurrentIndex() : rowKey(selected.first()) - 1;
     m_editPending = true;
     if (index < 0 || index >= m_collection->Count()) {
-        UpdateButton->setText(QStringLiteral("&Add"));
-        Active->setChecked(true);
-        CaseSensitive->setChecked(false);
-        SimpleSyntax->setChecked(true);
-        txtName->clear();
-        txtPattern->clear();
-        txtCommand->clear();
-        DeleteButton->setEnabled(false);
+        m_updateButton->setText(QStringLiteral("&Add"));
+        m_active->setChecked(true);
+        m_caseSensitive->setChecked(false);
+        m_simpleSyntax->setChecked(true);
+        m_name->clear();
+        m_pattern->clear();
+        m_commands->clear();
+        m_deleteButton->setEnabled(false);
         return;
     }
     const RuleFields rule = m_collection->Item(index);
-    UpdateButton->setText(QStringLiteral("&Update"));
-    Active->setChecked(rule.enabled);
-    CaseSensitive->setChecked(rule.caseSensitive);
-    SimpleSyntax->setChecked(rule.simple);
-    txtPattern->setText(fromCp1252(rule.pattern));
-    txtName->setText(fromCp1252(rule.name));
-    txtCommand->setPlainText(editorText(rule.command));
-    DeleteButton->setEnabled(true);
-    EditIndex = index;
+    m_updateButton->setText(QStringLiteral("&Update"));
+    m_active->setChecked(rule.enabled);
+    m_caseSensitive->setChecked(rule.caseSensitive);
+    m_simpleSyntax->setChecked(rule.simple);
+    m_pattern->setText(fromCp1252(rule.pattern));
+    m_name->setText(fromCp1252(rule.name));
+    m_commands->setPlainText(editorText(rule.command));
+    m_deleteButton->setEnabled(true);
+    m_editIndex = index;
 }
 
 void RuleOrganizerDialog::ApplyEdits() {
     if (!m_collection || !m_editPending)
         return;
-    const std::string name = toCp1252(txtName->text());
-    const std::string pattern = toCp1252(txtPattern->text());
+    const std::string name = toCp1252(m_name->text());
+    const std::string pattern = toCp1252(m_pattern->text());
     if (trimmedSpaces(name + pattern).empty()) {
         if (!name.empty())
             dialogServices().beep(2);
         return;
     }
     try {
-        if (UpdateButton->text() == QLatin1String("&Update")) {
-            if (EditIndex < 0 || EditIndex >= m_collection->Count()) {
+        if (m_updateButton->text() == QLatin1String("&Update")) {
+            if (m_editIndex < 0 || m_editIndex >= m_collection->Count()) {
                 QApplication::beep();
                 return;
             }
-            m_collection->SetEnabled(EditIndex, Active->isChecked());
-            m_collection->SetCaseSensitive(EditIndex, CaseSensitive->isChecked());
-            m_collection->SetPattern(EditIndex, pattern);
-            m_collection->SetName(EditIndex, name);
-            m_collection->SetSimple(EditIndex, SimpleSyntax->isChecked());
-            m_collection->SetCommand(EditIndex, commandFromEditor(txtCommand->toPlainText()));
+            m_collection->SetEnabled(m_editIndex, m_active->isChecked());
+            m_collection->SetCaseSensitive(m_editIndex, m_caseSensitive->isChecked());
+            m_collection->SetPattern(m_editIndex, pattern);
+            m_collection->SetName(m_editIndex, name);
+            m_collection->SetSimple(m_editIndex, m_simpleSyntax->isChecked());
+            m_collection->SetCommand(m_editIndex, commandFromEditor(m_commands->toPlainText()));
         } else {
             RuleFields rule;
             rule.name = trimmedSpaces(name);
             rule.pattern = pattern;
-            rule.command = commandFromEditor(txtCommand->toPlainText());
-            rule.caseSensitive = CaseSensitive->isChecked();
-            rule.enabled = Active->isChecked();
-            rule.simple = SimpleSyntax->isChecked();
+            rule.command = commandFromEditor(m_commands->toPlainText());
+            rule.caseSensitive = m_caseSensitive->isChecked();
+            rule.enabled = m_active->isChecked();
+            rule.simple = m_simpleSyntax->isChecked();
             m_collection->Add(rule);
         }
     } catch (const Error& e) {
@@ -300,11 +300,11 @@ void RuleOrganizerDialog::RefreshList() {
     if (!m_collection)
         return;
     const std::int32_t count = m_collection->Count();
-    for (int i = ListView->topLevelItemCount() - 1; i >= 0; --i) {
-        const std::int32_t position = rowKey(ListView->topLevelItem(i)) - 1;
+    for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i) {
+        const std::int32_t position = rowKey(m_list->topLevelItem(i)) - 1;
         if (position >= count) {
             m_selecting = true;
-            delete ListView->takeTopLevelItem(i);
+            delete m_list->takeTopLevelItem(i);
             m_selecting = false;
         }
     }
@@ -332,17 +332,17 @@ void RuleOrganizerDialog::headerClicked(int column) {
     if (column == m_sortColumn)
         m_descending = !m_descending;
     m_sortColumn = column;
-    QTreeWidgetItem* current = ListView->selectedItems().value(0);
+    QTreeWidgetItem* current = m_list->selectedItems().value(0);
     QList<QTreeWidgetItem*> rows;
     m_selecting = true;
-    while (ListView->topLevelItemCount() > 0)
-        rows << ListView->takeTopLevelItem(0);
+    while (m_list->topLevelItemCount() > 0)
+        rows << m_list->takeTopLevelItem(0);
     // The list compares captions without letter case, as the platform's list view did.
     std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         const int order = a->text(column).compare(b->text(column), Qt::CaseInsensitive);
         return m_descending ? order > 0 : order < 0;
     });
-    ListView->addTopLevelItems(rows);
+    m_list->addTopLevelItems(rows);
     m_selecting = false;
     if (current)
         selectRow(current);
@@ -362,7 +362,7 @@ void RuleOrganizerDialog::deleteClicked() {
     // The fields still hold the removed rule: applying them would overwrite its successor.
     m_editPending = false;
     m_selecting = true;
-    ListView->clearSelection();
+    m_list->clearSelection();
     m_selecting = false;
     RefreshList();
     LoadEditor();
@@ -378,7 +378,7 @@ void RuleOrganizerDialog::movePriority(int direction) {
     ApplyEdits();
     m_collection->Swap(current, target);
     selectRow(rowForPosition(target));
-    EditIndex = target;
+    m_editIndex = target;
     RefreshList();
 }
 
@@ -389,8 +389,8 @@ void RuleOrganizerDialog::done(int result) {
 }
 
 bool RuleOrganizerDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtPattern && event->type() == QEvent::FocusOut && txtName->text().isEmpty())
-        txtName->setText(txtPattern->text());
+    if (watched == m_pattern && event->type() == QEvent::FocusOut && m_name->text().isEmpty())
+        m_name->setText(m_pattern->text());
     return QDialog::eventFilter(watched, event);
 }
 

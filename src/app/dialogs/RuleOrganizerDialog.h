@@ -33,24 +33,24 @@ public:
     void RefreshList();
     std::int32_t CurrentIndex();
 
-    // The controls, under their names, for the session window and the tests.
-    QTreeWidget* ListView = nullptr;
-    QLabel* lblName = nullptr;
-    QLineEdit* txtName = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* txtPattern = nullptr;
-    QLabel* Label4 = nullptr;
-    QPlainTextEdit* txtCommand = nullptr;
-    QCheckBox* CaseSensitive = nullptr;
-    QCheckBox* Active = nullptr;
-    QCheckBox* SimpleSyntax = nullptr;
-    QPushButton* cmdUpPriority = nullptr;
-    QPushButton* cmdDownPriority = nullptr;
-    QPushButton* UpdateButton = nullptr;
-    QPushButton* DeleteButton = nullptr;
-    QPushButton* DoneButton = nullptr;
+    // The controls, public for the session window and the tests.
+    QTreeWidget* m_list = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_patternLabel = nullptr;
+    QLineEdit* m_pattern = nullptr;
+    QLabel* m_commandsLabel = nullptr;
+    QPlainTextEdit* m_commands = nullptr;
+    QCheckBox* m_caseSensitive = nullptr;
+    QCheckBox* m_active = nullptr;
+    QCheckBox* m_simpleSyntax = nullptr;
+    QPushButton* m_priorityUpButton = nullptr;
+    QPushButton* m_priorityDownButton = nullptr;
+    QPushButton* m_updateButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_doneButton = nullptr;
 
-    std::int32_t EditIndex = -1;
+    std::int32_t m_editIndex = -1;
 
     // The row that stands for the rule at `position` (-1: the new-rule row).
     QTreeWidgetItem* rowForPosition(std::int32_t position) const;

@@ -57,74 +57,72 @@ ScriptManagerDialog::ScriptManagerDialog(QWidget* owner) : QDialog(owner) {
         b->setMinimumWidth(twips(this, 1095));
         return b;
     };
-    AddButton = button(QStringLiteral("&Add"));
-    RemoveButton = button(QStringLiteral("&Remove"));
-    EditButton = button(QStringLiteral("&Edit"));
-    RefreshButton = button(QStringLiteral("&Reload"));
-    CloseButton = button(QStringLiteral("&Done"));
-    MoveUpButton = new QPushButton(QString(QChar(0x2191)), this);
-    MoveDownButton = new QPushButton(QString(QChar(0x2193)), this);
-    for (QPushButton* arrow : {MoveUpButton, MoveDownButton}) {
+    m_addButton = button(QStringLiteral("&Add"));
+    m_removeButton = button(QStringLiteral("&Remove"));
+    m_editButton = button(QStringLiteral("&Edit"));
+    m_refreshButton = button(QStringLiteral("&Reload"));
+    m_closeButton = button(QStringLiteral("&Done"));
+    m_moveUpButton = new QPushButton(QString(QChar(0x2191)), this);
+    m_moveDownButton = new QPushButton(QString(QChar(0x2193)), this);
+    for (QPushButton* arrow : {m_moveUpButton, m_moveDownButton}) {
         QFont font = arrow->font();
         font.setPointSize(12);
         arrow->setFont(font);
         arrow->setAutoDefault(false);
         arrow->setFixedWidth(twips(this, 495));
     }
-    MoveUpButton->setToolTip(QStringLiteral("Move up"));
-    MoveDownButton->setToolTip(QStringLiteral("Move down"));
+    m_moveUpButton->setToolTip(QStringLiteral("Move up"));
+    m_moveDownButton->setToolTip(QStringLiteral("Move down"));
 
-    ScriptList = new QTreeWidget(this);
-    ScriptList->setColumnCount(2);
-    ScriptList->setHeaderLabels({QStringLiteral("Modules"), QStringLiteral("Path")});
-    ScriptList->setRootIsDecorated(false);
-    ScriptList->setAllColumnsShowFocus(true);
-    ScriptList->setSelectionMode(QAbstractItemView::SingleSelection);
-    ScriptList->setItemDelegate(new NameOnlyDelegate(ScriptList));
-    ScriptList->setEditTriggers(QAbstractItemView::SelectedClicked |
-                                QAbstractItemView::EditKeyPressed);
-    ScriptList->setContextMenuPolicy(Qt::CustomContextMenu);
-    ScriptList->setMinimumSize(twips(this, 5295), twips(this, 4455));
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(2);
+    m_list->setHeaderLabels({QStringLiteral("Modules"), QStringLiteral("Path")});
+    m_list->setRootIsDecorated(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setItemDelegate(new NameOnlyDelegate(m_list));
+    m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setMinimumSize(twips(this, 5295), twips(this, 4455));
 
-    ScriptMenu = new QMenu(QStringLiteral("Script"), this);
-    ScriptMenu->addAction(QStringLiteral("Add"), this, &ScriptManagerDialog::AddScript);
-    ScriptMenu->addAction(QStringLiteral("Remove"), this, &ScriptManagerDialog::RemoveScript);
-    ScriptMenu->addAction(QStringLiteral("Edit"), this, &ScriptManagerDialog::EditScript);
-    ScriptMenu->addSeparator();
-    ScriptMenu->addAction(QStringLiteral("Refresh"), this, &ScriptManagerDialog::RefreshScripts);
+    m_menu = new QMenu(QStringLiteral("Script"), this);
+    m_menu->addAction(QStringLiteral("Add"), this, &ScriptManagerDialog::AddScript);
+    m_menu->addAction(QStringLiteral("Remove"), this, &ScriptManagerDialog::RemoveScript);
+    m_menu->addAction(QStringLiteral("Edit"), this, &ScriptManagerDialog::EditScript);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Refresh"), this, &ScriptManagerDialog::RefreshScripts);
     // "Close" closes the window like its close box: the rows are written back, no reload.
-    ScriptMenu->addAction(QStringLiteral("Close"), this, &QDialog::reject);
+    m_menu->addAction(QStringLiteral("Close"), this, &QDialog::reject);
 
     auto* arrows = new QHBoxLayout;
-    arrows->addWidget(MoveUpButton);
-    arrows->addWidget(MoveDownButton);
+    arrows->addWidget(m_moveUpButton);
+    arrows->addWidget(m_moveDownButton);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(AddButton);
-    buttons->addWidget(RemoveButton);
-    buttons->addWidget(EditButton);
+    buttons->addWidget(m_addButton);
+    buttons->addWidget(m_removeButton);
+    buttons->addWidget(m_editButton);
     buttons->addSpacing(twips(this, 225));
     buttons->addLayout(arrows);
     buttons->addStretch(1);
-    buttons->addWidget(RefreshButton);
-    buttons->addWidget(CloseButton);
+    buttons->addWidget(m_refreshButton);
+    buttons->addWidget(m_closeButton);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(ScriptList, 1);
+    layout->addWidget(m_list, 1);
 
-    connect(AddButton, &QPushButton::clicked, this, &ScriptManagerDialog::AddScript);
-    connect(RemoveButton, &QPushButton::clicked, this, &ScriptManagerDialog::RemoveScript);
-    connect(EditButton, &QPushButton::clicked, this, &ScriptManagerDialog::EditScript);
-    connect(MoveUpButton, &QPushButton::clicked, this, [this] { MoveScript(-1); });
-    connect(MoveDownButton, &QPushButton::clicked, this, [this] { MoveScript(+1); });
-    connect(RefreshButton, &QPushButton::clicked, this, &ScriptManagerDialog::RefreshScripts);
-    connect(CloseButton, &QPushButton::clicked, this, [this] {
+    connect(m_addButton, &QPushButton::clicked, this, &ScriptManagerDialog::AddScript);
+    connect(m_removeButton, &QPushButton::clicked, this, &ScriptManagerDialog::RemoveScript);
+    connect(m_editButton, &QPushButton::clicked, this, &ScriptManagerDialog::EditScript);
+    connect(m_moveUpButton, &QPushButton::clicked, this, [this] { MoveScript(-1); });
+    connect(m_moveDownButton, &QPushButton::clicked, this, [this] { MoveScript(+1); });
+    connect(m_refreshButton, &QPushButton::clicked, this, &ScriptManagerDialog::RefreshScripts);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] {
         RefreshScripts();
         accept();
     });
-    connect(ScriptList, &QTreeWidget::itemChanged, this, &ScriptManagerDialog::rowChanged);
-    connect(ScriptList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        ScriptMenu->popup(ScriptList->viewport()->mapToGlobal(at));
-    });
+    connect(m_list, &QTreeWidget::itemChanged, this, &ScriptManagerDialog::rowChanged);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
 }
 
 void ScriptManagerDialog::BindTo(Session* SessionForm, ScriptEditTarget& scripts) {
@@ -135,8 +133,8 @@ void ScriptManagerDialog::BindTo(Session* SessionForm, ScriptEditTarget& scripts
 
 void ScriptManagerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    const int modules = ScriptList->columnWidth(0);
-    ScriptList->setColumnWidth(kPathColumn, ScriptList->width() - twips(this, 90) - modules);
+    const int modules = m_list->columnWidth(0);
+    m_list->setColumnWidth(kPathColumn, m_list->width() - twips(this, 90) - modules);
 }
 
 QTreeWidgetItem* ScriptManagerDialog::makeRow(const QString& name, const QString& path,
@@ -155,10 +153,10 @@ void ScriptManagerDialog::fillRows() {
     if (!m_scripts)
         return;
     m_filling = true;
-    ScriptList->clear();
+    m_list->clear();
     for (std::int32_t i = 0; i < m_scripts->Count(); ++i) {
         const ScriptModuleFields module = m_scripts->Module(i);
-        ScriptList->addTopLevelItem(
+        m_list->addTopLevelItem(
             makeRow(fromCp1252(module.name), fromCp1252(module.fileName), module.enabled));
     }
     m_filling = false;
@@ -168,15 +166,15 @@ void ScriptManagerDialog::writeRowsBack() {
     if (!m_scripts)
         return;
     // Add moves a module of the same name to the end, so the list ends in the rows' order.
-    for (int i = 0; i < ScriptList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = ScriptList->topLevelItem(i);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = m_list->topLevelItem(i);
         m_scripts->Add({toCp1252(row->text(0)), toCp1252(row->text(kPathColumn)),
                         row->checkState(0) == Qt::Checked});
     }
 }
 
 QTreeWidgetItem* ScriptManagerDialog::selectedRow() const {
-    return ScriptList->selectedItems().value(0);
+    return m_list->selectedItems().value(0);
 }
 
 void ScriptManagerDialog::AddScript() {
@@ -226,13 +224,13 @@ void ScriptManagerDialog::MoveScript(int direction) {
     QTreeWidgetItem* row = selectedRow();
     if (!row)
         return;
-    const int from = ScriptList->indexOfTopLevelItem(row);
-    const int to = std::clamp(from + direction, 0, ScriptList->topLevelItemCount() - 1);
+    const int from = m_list->indexOfTopLevelItem(row);
+    const int to = std::clamp(from + direction, 0, m_list->topLevelItemCount() - 1);
     m_filling = true;
-    ScriptList->takeTopLevelItem(from);
-    ScriptList->insertTopLevelItem(to, row);
+    m_list->takeTopLevelItem(from);
+    m_list->insertTopLevelItem(to, row);
     m_filling = false;
-    ScriptList->setCurrentItem(row);
+    m_list->setCurrentItem(row);
     row->setSelected(true);
 }
 

@@ -23,15 +23,15 @@ public:
 
     void BindTo(Session* SessionForm, ScriptEditTarget& scripts);
 
-    QPushButton* AddButton = nullptr;
-    QPushButton* RemoveButton = nullptr;
-    QPushButton* EditButton = nullptr;
-    QPushButton* MoveUpButton = nullptr;
-    QPushButton* MoveDownButton = nullptr;
-    QPushButton* RefreshButton = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QTreeWidget* ScriptList = nullptr;
-    QMenu* ScriptMenu = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPushButton* m_moveUpButton = nullptr;
+    QPushButton* m_moveDownButton = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QMenu* m_menu = nullptr;
 
     void AddScript();
     void RemoveScript();

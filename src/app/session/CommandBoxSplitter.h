@@ -24,7 +24,7 @@ public:
 signals:
     void ResizeStart(int x, int y);
     void ResizeMove(int x, int y);
-    void ResizeEnd(bool bApply, int x, int y);
+    void ResizeEnd(bool apply, int x, int y);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -62,19 +62,21 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
 
     m_view = new TerminalView(m_session->Terminal(), this);
     m_view->openAddress = [](const std::string& address) { dialogServices().shellOpen(address); };
-    m_bar = new CommandBoxSplitter(this);
-    m_bar->SetBackColor(bgrOf(palette().color(QPalette::Window)));
-    m_cmdBox = new CommandBox(this);
-    m_cmdBox->recordAllowed = [this] { return m_session->Terminal().LocalEcho(); };
-    m_cmdBox->send = [this](const std::string& command) { m_session->EvaluateCommand(command); };
-    setFocusProxy(m_cmdBox);
+    m_splitter = new CommandBoxSplitter(this);
+    m_splitter->SetBackColor(bgrOf(palette().color(QPalette::Window)));
+    m_commandBox = new CommandBox(this);
+    m_commandBox->recordAllowed = [this] { return m_session->Terminal().LocalEcho(); };
+    m_commandBox->send = [this](const std::string& command) {
+        m_session->EvaluateCommand(command);
+    };
+    setFocusProxy(m_commandBox);
 
     // The window previews every key pressed in it, before the focused control sees it.
     m_view->installEventFilter(this);
-    m_cmdBox->installEventFilter(this);
-    connect(m_bar, &CommandBoxSplitter::ResizeStart, this, &SessionWindow::onResizeStart);
-    connect(m_bar, &CommandBoxSplitter::ResizeMove, this, &SessionWindow::onResizeMove);
-    connect(m_bar, &CommandBoxSplitter::ResizeEnd, this, &SessionWindow::onResizeEnd);
+    m_commandBox->installEventFilter(this);
+    connect(m_splitter, &CommandBoxSplitter::ResizeStart, this, &SessionWindow::onResizeStart);
+    connect(m_splitter, &CommandBoxSplitter::ResizeMove, this, &SessionWindow::onResizeMove);
+    connect(m_splitter, &CommandBoxSplitter::ResizeEnd, this, &SessionWindow::onResizeEnd);
 
     m_screenDump = qEnvironmentVariable("KESTRUNE_SCREEN_DUMP");
     m_session->SetObserver(this);
@@ -130,11 +132,12 @@ void SessionWindow::CaptionChanged(const std::string& caption) {
 }
 
 void SessionWindow::CmdBoxAppearanceChanged(const CmdBoxAppearance& appearance) {
-    QPalette pal = m_cmdBox->palette();
+    QPalette pal = m_commandBox->palette();
     pal.setColor(QPalette::Base, colorOf(appearance.backColor));
     pal.setColor(QPalette::Text, colorOf(appearance.foreColor));
-    m_cmdBox->setPalette(pal);
-    m_cmdBoxHeight = std::max(0, static_cast<int>(std::lround(appearance.height / kTwipsPerPixel)));
+    m_commandBox->setPalette(pal);
+    m_commandBoxHeight =
+        std::max(0, static_cast<int>(std::lround(appearance.height / kTwipsPerPixel)));
     layOutGuarded();
 }
 
@@ -156,13 +159,14 @@ std::optional<std::string> SessionWindow::ChooseSaveFileName(const std::string& 
 void SessionWindow::UpdateLayout() {
     const int H = height();
     const int W = width();
-    m_cmdBox->hide();
-    const int cmdTop = H - m_cmdBoxHeight - kCmdBoxLeft;  // the gap below equals the left margin
-    const int cmdWidth = std::max(0, W - 2 * kCmdBoxLeft);
-    m_cmdBox->setGeometry(kCmdBoxLeft, cmdTop, cmdWidth, m_cmdBoxHeight);
-    m_cmdBox->show();
-    const int barTop = cmdTop - kSplitterHeight;
-    m_bar->setGeometry(kCmdBoxLeft, barTop, cmdWidth, kSplitterHeight);
+    m_commandBox->hide();
+    const int boxTop =
+        H - m_commandBoxHeight - kCommandBoxLeft;  // the gap below equals the left margin
+    const int boxWidth = std::max(0, W - 2 * kCommandBoxLeft);
+    m_commandBox->setGeometry(kCommandBoxLeft, boxTop, boxWidth, m_commandBoxHeight);
+    m_commandBox->show();
+    const int barTop = boxTop - kSplitterHeight;
+    m_splitter->setGeometry(kCommandBoxLeft, barTop, boxWidth, kSplitterHeight);
     m_view->setGeometry(kTerminalLeft, kTerminalTop, std::max(0, W - 2 * kTerminalLeft),
                         std::max(0, barTop - kTerminalTop));
 }
@@ -199,11 +203,11 @@ void SessionWindow::onResizeStart(int, int) {
 }
 
 void SessionWindow::onResizeMove(int, int y) {
-    m_bar->move(m_bar->x(), y);  // only the bar follows; the rest waits for the release
+    m_splitter->move(m_splitter->x(), y);  // only the bar follows; the rest waits for the release
 }
 
-void SessionWindow::onResizeEnd(bool bApply, int, int y) {
-    if (!bApply || m_dragStarted == 0) {
+void SessionWindow::onResizeEnd(bool apply, int, int y) {
+    if (!apply || m_dragStarted == 0) {
         return;
     }
     const int H = height();
@@ -214,19 +218,19 @@ void SessionWindow::onResizeEnd(bool bApply, int, int y) {
     if (h > H - kSplitterHeight) {
         h = H - kSplitterHeight;
     }
-    m_cmdBoxHeight = h;
+    m_commandBoxHeight = h;
     layOutGuarded();
 }
 
 void SessionWindow::focusInEvent(QFocusEvent* event) {
-    m_cmdBox->setFocus(event->reason());
+    m_commandBox->setFocus(event->reason());
 }
 
 void SessionWindow::Copy() {
     QWidget* active = focusWidget();
-    if (active == m_cmdBox) {
+    if (active == m_commandBox) {
         m_clipboard.Clear();
-        m_clipboard.SetText(toCp1252(m_cmdBox->textCursor().selectedText()));
+        m_clipboard.SetText(toCp1252(m_commandBox->textCursor().selectedText()));
     } else if (active == m_view) {
         m_session->Terminal().Copy();
     }
@@ -234,29 +238,29 @@ void SessionWindow::Copy() {
 
 void SessionWindow::Cut() {
     Copy();
-    if (focusWidget() == m_cmdBox) {
-        m_cmdBox->textCursor().removeSelectedText();
+    if (focusWidget() == m_commandBox) {
+        m_commandBox->textCursor().removeSelectedText();
     }
 }
 
 void SessionWindow::Paste() {
-    if (focusWidget() == m_cmdBox) {
-        m_cmdBox->insertPlainText(fromCp1252(m_clipboard.GetText()));
+    if (focusWidget() == m_commandBox) {
+        m_commandBox->insertPlainText(fromCp1252(m_clipboard.GetText()));
     }
 }
 
-bool SessionWindow::SaveKeepingFileName(Session& session, bool blnSaveAs) {
+bool SessionWindow::SaveKeepingFileName(Session& session, bool saveAs) {
     const std::string previous = session.FileName;
     try {
-        return session.Save(blnSaveAs);
+        return session.Save(saveAs);
     } catch (...) {
         session.FileName = previous;
         throw;
     }
 }
 
-bool SessionWindow::Save(bool blnSaveAs) {
-    return SaveKeepingFileName(*m_session, blnSaveAs);
+bool SessionWindow::Save(bool saveAs) {
+    return SaveKeepingFileName(*m_session, saveAs);
 }
 
 void SessionWindow::ShowOptions(int OptionPage) {
@@ -292,7 +296,7 @@ void SessionWindow::PasteRequested() {
 }
 
 void SessionWindow::closeEvent(QCloseEvent* event) {
-    if (!m_session->SessionName().empty() && application().blnSaveOnExit) {
+    if (!m_session->SessionName().empty() && application().saveOnExit) {
         try {
             Save(false);
         } catch (const std::exception& e) {

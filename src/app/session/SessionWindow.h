@@ -25,7 +25,7 @@ class SessionWindow : public QWidget, private SessionObserver {
 public:
     // Design sizes in pixels (twips / 15): the splitter is 45 twips high, the command box 1095.
     static constexpr int kSplitterHeight = 3;
-    static constexpr int kCmdBoxLeft = 0;
+    static constexpr int kCommandBoxLeft = 0;
     static constexpr int kTerminalLeft = 0;
     static constexpr int kTerminalTop = 0;
 
@@ -34,18 +34,18 @@ public:
 
     Session& session() { return *m_session; }
     TerminalView* terminalView() const { return m_view; }
-    CommandBox* cmdBox() const { return m_cmdBox; }
-    CommandBoxSplitter* resizeBar() const { return m_bar; }
+    CommandBox* commandBox() const { return m_commandBox; }
+    CommandBoxSplitter* splitter() const { return m_splitter; }
 
     void Copy();
     void Cut();
     void Paste();
     void UpdateLayout();
     // Returns false when nothing was written (dialog cancelled); a failed write throws.
-    bool Save(bool blnSaveAs);
+    bool Save(bool saveAs);
     // Session::Save that keeps the session's file name when the write fails, so the next save
     // (the one at exit too) and the %SessionPath% of its modules stay with the file it came from.
-    static bool SaveKeepingFileName(Session& session, bool blnSaveAs);
+    static bool SaveKeepingFileName(Session& session, bool saveAs);
     // 0 connection dialog, 1-6 the editors, modally. Any other page raises error 5 (the
     // session's own rule, which scripts reach as well).
     void ShowOptions(int OptionPage);
@@ -88,14 +88,14 @@ private:
     bool minimized() const;
     void onResizeStart(int x, int y);
     void onResizeMove(int x, int y);
-    void onResizeEnd(bool bApply, int x, int y);
+    void onResizeEnd(bool apply, int x, int y);
 
     QtClipboard m_clipboard;
     std::unique_ptr<Session> m_session;
     TerminalView* m_view = nullptr;
-    CommandBoxSplitter* m_bar = nullptr;
-    CommandBox* m_cmdBox = nullptr;
-    int m_cmdBoxHeight = 73;  // 1095 twips
+    CommandBoxSplitter* m_splitter = nullptr;
+    CommandBox* m_commandBox = nullptr;
+    int m_commandBoxHeight = 73;  // 1095 twips
     int m_dragStarted = 0;
     bool m_layoutGuard = false;
     // Test-only: KESTRUNE_SCREEN_DUMP names a file that gets the live screen as text after

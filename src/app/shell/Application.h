@@ -12,7 +12,7 @@ class MainWindow;
 // "Save on Exit" choice, which session windows read when they close.
 struct ApplicationState {
     MainWindow* mainWindow = nullptr;
-    bool blnSaveOnExit = true;
+    bool saveOnExit = true;
 };
 ApplicationState& application();
 

@@ -210,48 +210,48 @@ void MainWindow::createActions() {
     };
     auto page = [this](int n) { return [this, n] { showOptions(n); }; };
 
-    mnuFileNew = make(QStringLiteral("&New"), &MainWindow::NewSession, QKeySequence::New);
-    mnuFileNew->setToolTip(QStringLiteral("New"));
-    mnuFileNew->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    mnuFileOpen = make(QStringLiteral("&Open..."), &MainWindow::open, QKeySequence::Open);
-    mnuFileOpen->setToolTip(QStringLiteral("Open"));
-    mnuFileOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-    mnuFileClose = make(QStringLiteral("&Close"), &MainWindow::closeActive);
-    mnuFileSave = make(QStringLiteral("&Save"), &MainWindow::save, QKeySequence::Save);
-    mnuFileSave->setToolTip(QStringLiteral("Save"));
-    mnuFileSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    mnuFileSaveAs = make(QStringLiteral("Save &As..."), &MainWindow::saveAs);
-    mnuFileSaveAll = make(QStringLiteral("Save A&ll"), &MainWindow::saveAll);
-    mnuFileSaveOnExit = new QAction(QStringLiteral("Save on Exit"), this);
-    mnuFileSaveOnExit->setCheckable(true);
-    mnuFileSaveOnExit->setChecked(true);
-    connect(mnuFileSaveOnExit, &QAction::toggled, this,
-            [](bool on) { application().blnSaveOnExit = on; });
-    mnuFileRecent = make(QStringLiteral("Recent Sessions"), &MainWindow::showRecentSessions);
-    mnuFileExit = make(QStringLiteral("E&xit"), &QWidget::close);
+    m_fileNewAction = make(QStringLiteral("&New"), &MainWindow::NewSession, QKeySequence::New);
+    m_fileNewAction->setToolTip(QStringLiteral("New"));
+    m_fileNewAction->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    m_fileOpenAction = make(QStringLiteral("&Open..."), &MainWindow::open, QKeySequence::Open);
+    m_fileOpenAction->setToolTip(QStringLiteral("Open"));
+    m_fileOpenAction->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    m_fileCloseAction = make(QStringLiteral("&Close"), &MainWindow::closeActive);
+    m_fileSaveAction = make(QStringLiteral("&Save"), &MainWindow::save, QKeySequence::Save);
+    m_fileSaveAction->setToolTip(QStringLiteral("Save"));
+    m_fileSaveAction->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_fileSaveAsAction = make(QStringLiteral("Save &As..."), &MainWindow::saveAs);
+    m_fileSaveAllAction = make(QStringLiteral("Save A&ll"), &MainWindow::saveAll);
+    m_fileSaveOnExitAction = new QAction(QStringLiteral("Save on Exit"), this);
+    m_fileSaveOnExitAction->setCheckable(true);
+    m_fileSaveOnExitAction->setChecked(true);
+    connect(m_fileSaveOnExitAction, &QAction::toggled, this,
+            [](bool on) { application().saveOnExit = on; });
+    m_fileRecentAction = make(QStringLiteral("Recent Sessions"), &MainWindow::showRecentSessions);
+    m_fileExitAction = make(QStringLiteral("E&xit"), &QWidget::close);
 
-    mnuEditCut = new QAction(editIcon(EditIcon::Cut), QStringLiteral("Cu&t"), this);
-    mnuEditCut->setShortcut(QKeySequence::Cut);
-    connect(mnuEditCut, &QAction::triggered, this, onActive(&SessionWindow::Cut));
-    mnuEditCopy = new QAction(editIcon(EditIcon::Copy), QStringLiteral("&Copy"), this);
-    mnuEditCopy->setShortcut(QKeySequence::Copy);
-    connect(mnuEditCopy, &QAction::triggered, this, onActive(&SessionWindow::Copy));
-    mnuEditPaste = new QAction(editIcon(EditIcon::Paste), QStringLiteral("&Paste"), this);
-    mnuEditPaste->setShortcut(QKeySequence::Paste);
-    connect(mnuEditPaste, &QAction::triggered, this, onActive(&SessionWindow::Paste));
-    mnuEditCut->setToolTip(QStringLiteral("Cut"));
-    mnuEditCopy->setToolTip(QStringLiteral("Copy"));
-    mnuEditPaste->setToolTip(QStringLiteral("Paste"));
+    m_editCutAction = new QAction(editIcon(EditIcon::Cut), QStringLiteral("Cu&t"), this);
+    m_editCutAction->setShortcut(QKeySequence::Cut);
+    connect(m_editCutAction, &QAction::triggered, this, onActive(&SessionWindow::Cut));
+    m_editCopyAction = new QAction(editIcon(EditIcon::Copy), QStringLiteral("&Copy"), this);
+    m_editCopyAction->setShortcut(QKeySequence::Copy);
+    connect(m_editCopyAction, &QAction::triggered, this, onActive(&SessionWindow::Copy));
+    m_editPasteAction = new QAction(editIcon(EditIcon::Paste), QStringLiteral("&Paste"), this);
+    m_editPasteAction->setShortcut(QKeySequence::Paste);
+    connect(m_editPasteAction, &QAction::triggered, this, onActive(&SessionWindow::Paste));
+    m_editCutAction->setToolTip(QStringLiteral("Cut"));
+    m_editCopyAction->setToolTip(QStringLiteral("Copy"));
+    m_editPasteAction->setToolTip(QStringLiteral("Paste"));
 
-    mnuViewToolbar = new QAction(QStringLiteral("&Toolbar"), this);
-    mnuViewStatusBar = new QAction(QStringLiteral("Status &Bar"), this);
-    for (QAction* a : {mnuViewToolbar, mnuViewStatusBar}) {
+    m_viewToolbarAction = new QAction(QStringLiteral("&Toolbar"), this);
+    m_viewStatusBarAction = new QAction(QStringLiteral("Status &Bar"), this);
+    for (QAction* a : {m_viewToolbarAction, m_viewStatusBarAction}) {
         a->setCheckable(true);
         a->setChecked(true);
     }
-    connect(mnuViewStatusBar, &QAction::toggled, this,
+    connect(m_viewStatusBarAction, &QAction::toggled, this,
             [this](bool on) { statusBar()->setVisible(on); });
-    mnuViewRefresh = new QAction(QStringLiteral("&Refresh"), this);
+    m_viewRefreshAction = new QAction(QStringLiteral("&Refresh"), this);
 
     struct PageItem {
         QAction** action;
@@ -260,13 +260,13 @@ void MainWindow::createActions() {
         Qt::Key key;
     };
     const PageItem pages[] = {
-        {&mnuSessionAliases, "&Aliases", 1, Qt::Key_F5},
-        {&mnuSessionActions, "A&ctions", 2, Qt::Key_F6},
-        {&mnuSessionSubstitutes, "&Substitutes", 3, Qt::Key_F7},
-        {&mnuSessionKeyBindings, "&Key bindings", 5, Qt::Key_unknown},
-        {&mnuSessionScript, "&Script", 4, Qt::Key_F8},
-        {&mnuSessionOptions, "&Options", 6, Qt::Key_unknown},
-        {&mnuSessionConnection, "&Connection", 0, Qt::Key_F4},
+        {&m_sessionAliasesAction, "&Aliases", 1, Qt::Key_F5},
+        {&m_sessionActionsAction, "A&ctions", 2, Qt::Key_F6},
+        {&m_sessionSubstitutesAction, "&Substitutes", 3, Qt::Key_F7},
+        {&m_sessionKeyBindingsAction, "&Key bindings", 5, Qt::Key_unknown},
+        {&m_sessionScriptAction, "&Script", 4, Qt::Key_F8},
+        {&m_sessionOptionsAction, "&Options", 6, Qt::Key_unknown},
+        {&m_sessionConnectionAction, "&Connection", 0, Qt::Key_F4},
     };
     for (const PageItem& item : pages) {
         *item.action = new QAction(QString::fromLatin1(item.text), this);
@@ -276,8 +276,9 @@ void MainWindow::createActions() {
         connect(*item.action, &QAction::triggered, this, page(item.page));
     }
 
-    mnuWindowCascade = make(QStringLiteral("&Cascade"), [this] { m_mdiArea->cascadeSubWindows(); });
-    mnuWindowTileHorizontal = make(QStringLiteral("Tile &Horizontal"), [this] {
+    m_windowCascadeAction =
+        make(QStringLiteral("&Cascade"), [this] { m_mdiArea->cascadeSubWindows(); });
+    m_windowTileHorizontalAction = make(QStringLiteral("Tile &Horizontal"), [this] {
         // Qt tiles in a grid; stack the windows top to bottom instead.
         const auto windows = m_mdiArea->subWindowList();
         const QRect area = m_mdiArea->viewport()->rect();
@@ -287,7 +288,7 @@ void MainWindow::createActions() {
             windows[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
         }
     });
-    mnuWindowTileVertical = make(QStringLiteral("Tile &Vertical"), [this] {
+    m_windowTileVerticalAction = make(QStringLiteral("Tile &Vertical"), [this] {
         const auto windows = m_mdiArea->subWindowList();
         const QRect area = m_mdiArea->viewport()->rect();
         const int n = static_cast<int>(windows.size());
@@ -296,7 +297,7 @@ void MainWindow::createActions() {
             windows[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
         }
     });
-    mnuWindowArrangeIcons = make(QStringLiteral("&Arrange Icons"), [this] {
+    m_windowArrangeIconsAction = make(QStringLiteral("&Arrange Icons"), [this] {
         int x = 0;
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
             if (w->isMinimized()) {
@@ -306,59 +307,63 @@ void MainWindow::createActions() {
         }
     });
 
-    mnuHelpOnlineDocumentation =
+    m_helpOnlineDocumentationAction =
         make(QStringLiteral("&Online Documentation"), [this] { openDocumentation(); });
-    mnuHelpCheckVersion = make(QStringLiteral("&Check version"), [this] { checkVersion(this); });
-    mnuHelpAbout = make(QStringLiteral("&About "), [this] { showAbout(this); });
+    m_helpCheckVersionAction =
+        make(QStringLiteral("&Check version"), [this] { checkVersion(this); });
+    m_helpAboutAction = make(QStringLiteral("&About "), [this] { showAbout(this); });
 }
 
 void MainWindow::createMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addActions({mnuFileNew, mnuFileOpen, mnuFileClose});
+    file->addActions({m_fileNewAction, m_fileOpenAction, m_fileCloseAction});
     file->addSeparator();
-    file->addActions({mnuFileSave, mnuFileSaveAs, mnuFileSaveAll, mnuFileSaveOnExit});
+    file->addActions(
+        {m_fileSaveAction, m_fileSaveAsAction, m_fileSaveAllAction, m_fileSaveOnExitAction});
     file->addSeparator();
-    file->addAction(mnuFileRecent);
+    file->addAction(m_fileRecentAction);
     file->addSeparator();
-    file->addAction(mnuFileExit);
+    file->addAction(m_fileExitAction);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addActions({mnuEditCut, mnuEditCopy, mnuEditPaste});
+    edit->addActions({m_editCutAction, m_editCopyAction, m_editPasteAction});
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->addActions({mnuViewToolbar, mnuViewStatusBar});
+    view->addActions({m_viewToolbarAction, m_viewStatusBarAction});
     view->addSeparator();
-    view->addAction(mnuViewRefresh);
+    view->addAction(m_viewRefreshAction);
 
     QMenu* session = menuBar()->addMenu(QStringLiteral("&Session"));
-    session->addActions({mnuSessionAliases, mnuSessionActions, mnuSessionSubstitutes,
-                         mnuSessionKeyBindings, mnuSessionScript});
+    session->addActions({m_sessionAliasesAction, m_sessionActionsAction, m_sessionSubstitutesAction,
+                         m_sessionKeyBindingsAction, m_sessionScriptAction});
     session->addSeparator();
-    session->addActions({mnuSessionOptions, mnuSessionConnection});
+    session->addActions({m_sessionOptionsAction, m_sessionConnectionAction});
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::updateWindowMenu);
     updateWindowMenu();
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->addActions({mnuHelpOnlineDocumentation, mnuHelpCheckVersion, mnuHelpAbout});
+    help->addActions(
+        {m_helpOnlineDocumentationAction, m_helpCheckVersionAction, m_helpAboutAction});
 }
 
 void MainWindow::createToolBar() {
     m_toolBar = addToolBar(QStringLiteral("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
-    m_toolBar->addActions({mnuFileNew, mnuFileOpen, mnuFileSave});
+    m_toolBar->addActions({m_fileNewAction, m_fileOpenAction, m_fileSaveAction});
     m_toolBar->addSeparator();
-    m_toolBar->addActions({mnuEditCut, mnuEditCopy, mnuEditPaste});
-    connect(mnuViewToolbar, &QAction::toggled, m_toolBar, &QWidget::setVisible);
+    m_toolBar->addActions({m_editCutAction, m_editCopyAction, m_editPasteAction});
+    connect(m_viewToolbarAction, &QAction::toggled, m_toolBar, &QWidget::setVisible);
 }
 
 void MainWindow::updateMenus() {
     const bool has = activeSession() != nullptr;
     for (QAction* a :
-         {mnuFileClose, mnuFileSave, mnuFileSaveAs, mnuEditCut, mnuEditCopy, mnuEditPaste,
-          mnuSessionAliases, mnuSessionActions, mnuSessionSubstitutes, mnuSessionKeyBindings,
-          mnuSessionScript, mnuSessionOptions, mnuSessionConnection}) {
+         {m_fileCloseAction, m_fileSaveAction, m_fileSaveAsAction, m_editCutAction,
+          m_editCopyAction, m_editPasteAction, m_sessionAliasesAction, m_sessionActionsAction,
+          m_sessionSubstitutesAction, m_sessionKeyBindingsAction, m_sessionScriptAction,
+          m_sessionOptionsAction, m_sessionConnectionAction}) {
         a->setEnabled(has);
     }
 }
@@ -377,8 +382,8 @@ void MainWindow::updateWindowMenu() {
     if (!windows.isEmpty()) {
         m_windowMenu->addSeparator();
     }
-    m_windowMenu->addActions(
-        {mnuWindowCascade, mnuWindowTileHorizontal, mnuWindowTileVertical, mnuWindowArrangeIcons});
+    m_windowMenu->addActions({m_windowCascadeAction, m_windowTileHorizontalAction,
+                              m_windowTileVerticalAction, m_windowArrangeIconsAction});
 }
 
 SessionWindow* MainWindow::activeSession() const {
@@ -402,8 +407,8 @@ void MainWindow::loadSettings() {
             fallback();
         }
     };
-    step([&] { mnuFileSaveOnExit->setChecked(numberSetting("SaveOnExit") != 0); });
-    application().blnSaveOnExit = mnuFileSaveOnExit->isChecked();
+    step([&] { m_fileSaveOnExitAction->setChecked(numberSetting("SaveOnExit") != 0); });
+    application().saveOnExit = m_fileSaveOnExitAction->isChecked();
     step([&] {
         const std::int32_t state = numberSetting("MainWindowState");
         setWindowState(state == 2   ? Qt::WindowMaximized
@@ -425,7 +430,7 @@ void MainWindow::loadSettings() {
 
 void MainWindow::storeSettings() {
     std::vector<std::pair<std::string, SettingInput>> values;
-    values.emplace_back("SaveOnExit", std::int32_t{application().blnSaveOnExit ? -1 : 0});
+    values.emplace_back("SaveOnExit", std::int32_t{application().saveOnExit ? -1 : 0});
     if (!isMinimized()) {
         const bool maximized = isMaximized();
         const QRect normal = maximized ? geometry() : QRect(pos(), size());
@@ -502,7 +507,7 @@ SessionWindow* MainWindow::AddSessionWindow() {
     m_mdiArea->setActiveSubWindow(frame);
     // The window hands its focus to the command box, and the dialogs opened over it return it
     // there.
-    child->cmdBox()->setFocus();
+    child->commandBox()->setFocus();
     m_sessions.Add(&child->session());
     return child;
 }
@@ -541,27 +546,27 @@ void MainWindow::NewSession() {
     }
 }
 
-void MainWindow::OpenFile(const QString& sFile) {
+void MainWindow::OpenFile(const QString& fileName) {
     SessionWindow* child = nullptr;
     bool loading = false;
     try {
         child = AddSessionWindow();
-        child->session().FileName = sFile.toStdString();
+        child->session().FileName = fileName.toStdString();
         loading = true;
-        clsUserSettings().Load(sFile.toStdString(), child->session());
+        clsUserSettings().Load(fileName.toStdString(), child->session());
         loading = false;
         child->applyAppearance();
         child->ShowOptions(0);
-        recentSessions().Add(sFile.toStdString(), child->session().SessionName());
+        recentSessions().Add(fileName.toStdString(), child->session().SessionName());
     } catch (const std::exception& e) {
         const Error* error = dynamic_cast<const Error*>(&e);
         const QString description = fromCp1252(error ? error->description : e.what());
         if (loading) {
             showMessage(this, QMessageBox::Critical,
-                        QStringLiteral("Error loading file: %1\n\n%2").arg(sFile, description));
+                        QStringLiteral("Error loading file: %1\n\n%2").arg(fileName, description));
         } else {
             showMessage(this, QMessageBox::Warning,
-                        QStringLiteral("Unknown error.\n%1").arg(sFile));
+                        QStringLiteral("Unknown error.\n%1").arg(fileName));
         }
         unloadQuietly(child);
     }

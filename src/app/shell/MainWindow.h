@@ -38,7 +38,7 @@ public:
     // Routes the dialogs' sounds, shell opening and file-type registration through Media and the
     // settings store. The program calls it once; tests keep their recorders instead.
     void installMediaServices();
-    void OpenFile(const QString& sFile);
+    void OpenFile(const QString& fileName);
     void NewSession();
 
     // What start-up does once the window is shown: settings keys, the start-up sound, then the
@@ -100,35 +100,35 @@ private:
 
 public:
     // The menu items, public so that tests and scripts' hosts can reach them by name.
-    QAction* mnuFileNew = nullptr;
-    QAction* mnuFileOpen = nullptr;
-    QAction* mnuFileClose = nullptr;
-    QAction* mnuFileSave = nullptr;
-    QAction* mnuFileSaveAs = nullptr;
-    QAction* mnuFileSaveAll = nullptr;
-    QAction* mnuFileSaveOnExit = nullptr;
-    QAction* mnuFileRecent = nullptr;
-    QAction* mnuFileExit = nullptr;
-    QAction* mnuEditCut = nullptr;
-    QAction* mnuEditCopy = nullptr;
-    QAction* mnuEditPaste = nullptr;
-    QAction* mnuViewToolbar = nullptr;
-    QAction* mnuViewStatusBar = nullptr;
-    QAction* mnuViewRefresh = nullptr;
-    QAction* mnuSessionAliases = nullptr;
-    QAction* mnuSessionActions = nullptr;
-    QAction* mnuSessionSubstitutes = nullptr;
-    QAction* mnuSessionKeyBindings = nullptr;
-    QAction* mnuSessionScript = nullptr;
-    QAction* mnuSessionOptions = nullptr;
-    QAction* mnuSessionConnection = nullptr;
-    QAction* mnuWindowCascade = nullptr;
-    QAction* mnuWindowTileHorizontal = nullptr;
-    QAction* mnuWindowTileVertical = nullptr;
-    QAction* mnuWindowArrangeIcons = nullptr;
-    QAction* mnuHelpOnlineDocumentation = nullptr;
-    QAction* mnuHelpCheckVersion = nullptr;
-    QAction* mnuHelpAbout = nullptr;
+    QAction* m_fileNewAction = nullptr;
+    QAction* m_fileOpenAction = nullptr;
+    QAction* m_fileCloseAction = nullptr;
+    QAction* m_fileSaveAction = nullptr;
+    QAction* m_fileSaveAsAction = nullptr;
+    QAction* m_fileSaveAllAction = nullptr;
+    QAction* m_fileSaveOnExitAction = nullptr;
+    QAction* m_fileRecentAction = nullptr;
+    QAction* m_fileExitAction = nullptr;
+    QAction* m_editCutAction = nullptr;
+    QAction* m_editCopyAction = nullptr;
+    QAction* m_editPasteAction = nullptr;
+    QAction* m_viewToolbarAction = nullptr;
+    QAction* m_viewStatusBarAction = nullptr;
+    QAction* m_viewRefreshAction = nullptr;
+    QAction* m_sessionAliasesAction = nullptr;
+    QAction* m_sessionActionsAction = nullptr;
+    QAction* m_sessionSubstitutesAction = nullptr;
+    QAction* m_sessionKeyBindingsAction = nullptr;
+    QAction* m_sessionScriptAction = nullptr;
+    QAction* m_sessionOptionsAction = nullptr;
+    QAction* m_sessionConnectionAction = nullptr;
+    QAction* m_windowCascadeAction = nullptr;
+    QAction* m_windowTileHorizontalAction = nullptr;
+    QAction* m_windowTileVerticalAction = nullptr;
+    QAction* m_windowArrangeIconsAction = nullptr;
+    QAction* m_helpOnlineDocumentationAction = nullptr;
+    QAction* m_helpCheckVersionAction = nullptr;
+    QAction* m_helpAboutAction = nullptr;
 };
 
 }  // namespace kestrune

@@ -18,7 +18,7 @@ class RecentSessionsDialog : public QDialog {
 public:
     explicit RecentSessionsDialog(MainWindow* owner);
 
-    QTreeWidget* lvwRecent() const { return m_list; }
+    QTreeWidget* recentList() const { return m_list; }
     // Opens the selected row's file, or a new session for the first row; nothing without a
     // selection.
     void choose();

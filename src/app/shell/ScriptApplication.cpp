@@ -87,8 +87,8 @@ MediaHandler* ScriptApplication::Media() {
     return &main().Media();
 }
 
-void ScriptApplication::OpenFile(const std::string& sFile) {
-    main().OpenFile(fromCp1252(sFile));
+void ScriptApplication::OpenFile(const std::string& fileName) {
+    main().OpenFile(fromCp1252(fileName));
 }
 
 void ScriptApplication::NewSession() {

@@ -17,7 +17,7 @@ public:
 
     SessionCollection& Sessions() override;
     MediaHandler* Media() override;
-    void OpenFile(const std::string& sFile) override;
+    void OpenFile(const std::string& fileName) override;
     void NewSession() override;
     int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,

@@ -2,9 +2,9 @@
 
 namespace kestrune {
 
-void ErrorHandler::ReportError(const std::string& strMessage) {
-    m_lastMessage = strMessage;
-    m_reporter.ShowMessage(strMessage, kTitle);
+void ErrorHandler::ReportError(const std::string& message) {
+    m_lastMessage = message;
+    m_reporter.ShowMessage(message, kTitle);
 }
 
 }  // namespace kestrune

@@ -13,7 +13,7 @@ public:
 
     explicit ErrorHandler(MessageReporter& reporter) : m_reporter(reporter) {}
 
-    void ReportError(const std::string& strMessage);
+    void ReportError(const std::string& message);
     const std::string& LastMessage() const { return m_lastMessage; }
 
 private:

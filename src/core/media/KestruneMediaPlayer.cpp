@@ -25,7 +25,7 @@ void KestruneMediaPlayer::ClearRequest() {
     m_continue = true;
 }
 
-void KestruneMediaPlayer::RequestPlay(const std::string& sFile, float Priority, float Volume,
+void KestruneMediaPlayer::RequestPlay(const std::string& fileName, float Priority, float Volume,
                                       std::int32_t Loopcount, bool Continue) {
     // The decision uses the state from before the request; the loop count of every request, even
     // a refused one, then replaces the remaining plays of whatever is playing.
@@ -37,7 +37,7 @@ void KestruneMediaPlayer::RequestPlay(const std::string& sFile, float Priority, 
     bool start = false;
     if (Priority > m_priority) {
         take = true;
-        start = wasIdle || (sFile == m_file && neitherContinues);
+        start = wasIdle || (fileName == m_file && neitherContinues);
     } else if (Priority == m_priority && neitherContinues) {
         take = true;
         start = true;
@@ -50,7 +50,7 @@ void KestruneMediaPlayer::RequestPlay(const std::string& sFile, float Priority, 
 
     m_volume = Volume;
     m_priority = Priority;
-    m_file = sFile;
+    m_file = fileName;
     m_continue = Continue;
     if (!start)
         return;

@@ -22,8 +22,8 @@ public:
 
     // Throws kestrune::Error with the source kErrorSource when the request was to start at once
     // and the media could not be played; the player is idle afterwards.
-    void RequestPlay(const std::string& sFile, float Priority, float Volume, std::int32_t Loopcount,
-                     bool Continue);
+    void RequestPlay(const std::string& fileName, float Priority, float Volume,
+                     std::int32_t Loopcount, bool Continue);
     void Play();
     void StopPlaying();
     void ApplyVolume();

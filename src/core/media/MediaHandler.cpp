@@ -46,9 +46,9 @@ KestruneMediaPlayer& MediaHandler::Sound() {
     return *m_soundPlayer;
 }
 
-void MediaHandler::PlayWAV(const std::string& strFileName) {
+void MediaHandler::PlayWAV(const std::string& fileName) {
     if (m_waveOutputPresent)
-        m_sound.PlayWaveFile(strFileName);
+        m_sound.PlayWaveFile(fileName);
 }
 
 void MediaHandler::Beep(std::int32_t n) {
@@ -58,12 +58,12 @@ void MediaHandler::Beep(std::int32_t n) {
         m_sound.PlayWaveData(wave);
 }
 
-void MediaHandler::ShellOpen(const std::string& strFileName) {
-    if (HasScriptExtension(strFileName) && OpenWithRegisteredScriptEditor(strFileName)) {
+void MediaHandler::ShellOpen(const std::string& fileName) {
+    if (HasScriptExtension(fileName) && OpenWithRegisteredScriptEditor(fileName)) {
         m_lastShellError = kShellOk;
         return;
     }
-    m_lastShellError = m_shell.OpenDocument(strFileName);
+    m_lastShellError = m_shell.OpenDocument(fileName);
 }
 
 // The registration holds the editor followed by " %1"; the file takes the place of %1 as one
@@ -100,8 +100,8 @@ bool MediaHandler::OpenWithRegisteredScriptEditor(const std::string& file) {
                                 static_cast<std::int32_t>(WindowStyle::NormalFocus));
 }
 
-void MediaHandler::RunShellCommand(const std::string& strCommand, std::int32_t Mode) {
-    std::vector<std::string> parts = SplitCommandLine(strCommand);
+void MediaHandler::RunShellCommand(const std::string& commandLine, std::int32_t Mode) {
+    std::vector<std::string> parts = SplitCommandLine(commandLine);
     bool started = false;
     if (!parts.empty()) {
         const std::string program = parts.front();
@@ -112,10 +112,10 @@ void MediaHandler::RunShellCommand(const std::string& strCommand, std::int32_t M
         m_errors.ReportError(kProgramNotFound);
 }
 
-std::string MediaHandler::FindRandomFile(const std::string& sPath) {
-    const auto cut = sPath.find_last_of("\\/");
-    const std::string folderPart = cut == std::string::npos ? "" : sPath.substr(0, cut + 1);
-    std::string namePattern = sPath.substr(folderPart.size());
+std::string MediaHandler::FindRandomFile(const std::string& pattern) {
+    const auto cut = pattern.find_last_of("\\/");
+    const std::string folderPart = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    std::string namePattern = pattern.substr(folderPart.size());
     if (namePattern.empty())
         namePattern = "*";
 

@@ -32,24 +32,24 @@ public:
     KestruneMediaPlayer& Music();
     KestruneMediaPlayer& Sound();
 
-    void PlayWAV(const std::string& strFileName);
+    void PlayWAV(const std::string& fileName);
     // Plays the built-in clip "KESTRUNE" followed by n: 1 the start-up sound, 2 the refusal
     // sound; any other number plays nothing.
     void Beep(std::int32_t n);
 
     // Never throws; the outcome stays in LastShellError (kShellOk, kShellNoAssociation, ...).
-    void ShellOpen(const std::string& strFileName);
+    void ShellOpen(const std::string& fileName);
     std::int32_t LastShellError() const { return m_lastShellError; }
     void SetScriptOpenerLookup(ScriptOpenerLookup lookup) { m_scriptOpener = std::move(lookup); }
 
     // Starts the program of the command line without a shell; any failure is reported once as
     // "Could not find program.".
-    void RunShellCommand(const std::string& strCommand, std::int32_t Mode);
+    void RunShellCommand(const std::string& commandLine, std::int32_t Mode);
 
-    // A random file matching sPath ("folder\*.wav"; "/" works as well as "\"), with the pattern's
+    // A random file matching pattern ("folder\*.wav"; "/" works as well as "\"), with the pattern's
     // folder part in front; "" when nothing matches. Throws kestrune::Error when the folder
     // cannot be reached or listed (a missing folder only matches nothing).
-    std::string FindRandomFile(const std::string& sPath);
+    std::string FindRandomFile(const std::string& pattern);
 
     ErrorHandler& Errors() { return m_errors; }
     bool WaveOutputPresent() const { return m_waveOutputPresent; }

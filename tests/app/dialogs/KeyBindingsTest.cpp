@@ -33,20 +33,20 @@ protected:
     }
     std::vector<std::string> rows() const {
         std::vector<std::string> out;
-        for (int i = 0; i < dialog.ListView->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = dialog.ListView->topLevelItem(i);
+        for (int i = 0; i < dialog.m_list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = dialog.m_list->topLevelItem(i);
             out.push_back((row->text(0) + "|" + row->text(1)).toStdString());
         }
         return out;
     }
     void click(int row) {
-        const QRect rect = dialog.ListView->visualItemRect(dialog.ListView->topLevelItem(row));
-        QTest::mouseClick(dialog.ListView->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = dialog.m_list->visualItemRect(dialog.m_list->topLevelItem(row));
+        QTest::mouseClick(dialog.m_list->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void press(Qt::Key key, Qt::KeyboardModifiers mods) {
-        dialog.KeyCombination->setFocus();
-        QTest::keyPress(dialog.KeyCombination, key, mods);
-        QTest::keyRelease(dialog.KeyCombination, key, mods);
+        dialog.m_keyCombination->setFocus();
+        QTest::keyPress(dialog.m_keyCombination, key, mods);
+        QTest::keyRelease(dialog.m_keyCombination, key, mods);
     }
 
     std::vector<Binding> stored() const {
@@ -66,34 +66,34 @@ TEST_F(KeyBindingsTest, OpensOnTheFirstBindingWithTheNewRowLast) {
     open({{112, 0, "look\r\nscore"}, {65, 2, "kill"}});
     EXPECT_EQ(dialog.windowTitle(), "Key Bindings");
     EXPECT_EQ(rows(), (std::vector<std::string>{"F1|look\\nscore", "Ctrl+A|kill", " < New > |"}));
-    EXPECT_EQ(dialog.UpdateButton->text(), "&Update");
-    EXPECT_EQ(dialog.KeyCombination->text(), "F1");
-    EXPECT_EQ(dialog.Commands->toPlainText(), "look\nscore");
-    EXPECT_TRUE(dialog.DeleteButton->isEnabled());
+    EXPECT_EQ(dialog.m_updateButton->text(), "&Update");
+    EXPECT_EQ(dialog.m_keyCombination->text(), "F1");
+    EXPECT_EQ(dialog.m_commands->toPlainText(), "look\nscore");
+    EXPECT_TRUE(dialog.m_deleteButton->isEnabled());
 }
 
 TEST_F(KeyBindingsTest, WithoutBindingsOpensInAddMode) {
     open({});
     EXPECT_EQ(rows(), std::vector<std::string>{" < New > |"});
-    EXPECT_EQ(dialog.UpdateButton->text(), "&Add");
-    EXPECT_FALSE(dialog.DeleteButton->isEnabled());
+    EXPECT_EQ(dialog.m_updateButton->text(), "&Add");
+    EXPECT_FALSE(dialog.m_deleteButton->isEnabled());
 }
 
 TEST_F(KeyBindingsTest, CapturesCtrlF5AndIgnoresCtrlAlone) {
     open({});
     press(Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_EQ(dialog.KeyCombination->text(), "");
+    EXPECT_EQ(dialog.m_keyCombination->text(), "");
     press(Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_EQ(dialog.KeyCombination->text(), "Ctrl+F5");
-    EXPECT_EQ(dialog.EditKeyCode, 116);
-    EXPECT_EQ(dialog.EditShift, 2);
+    EXPECT_EQ(dialog.m_keyCombination->text(), "Ctrl+F5");
+    EXPECT_EQ(dialog.m_editKeyCode, 116);
+    EXPECT_EQ(dialog.m_editShift, 2);
     // Alt+D names a combination here instead of pressing "&Done".
     press(Qt::Key_D, Qt::AltModifier);
-    EXPECT_EQ(dialog.KeyCombination->text(), "Alt+D");
+    EXPECT_EQ(dialog.m_keyCombination->text(), "Alt+D");
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.Commands->setPlainText("flee");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_commands->setPlainText("flee");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_EQ(stored(), (std::vector<Binding>{{68, 4, "flee"}}));
 }
 
@@ -101,8 +101,8 @@ TEST_F(KeyBindingsTest, AddingAnExistingCombinationReplacesItsCommand) {
     open({{116, 2, "old"}, {65, 0, "a"}});
     click(2);
     press(Qt::Key_F5, Qt::ControlModifier);
-    dialog.Commands->setPlainText("new\nlines");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_commands->setPlainText("new\nlines");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_EQ(stored(), (std::vector<Binding>{{116, 2, "new\r\nlines"}, {65, 0, "a"}}));
     EXPECT_EQ(rows().size(), 3u);
 }
@@ -111,16 +111,16 @@ TEST_F(KeyBindingsTest, ChangingACombinationToAnotherBindingsGivesTwoRows) {
     open({{116, 2, "one"}, {65, 0, "two"}});
     click(1);
     press(Qt::Key_F5, Qt::ControlModifier);
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Ctrl+F5|one", "Ctrl+F5|two", " < New > |"}));
 }
 
 TEST_F(KeyBindingsTest, ClickingAnotherRowAppliesTheEdit) {
     open({{49, 0, "one"}, {50, 0, "two"}});
-    dialog.Commands->setPlainText("changed");
+    dialog.m_commands->setPlainText("changed");
     click(1);
     EXPECT_EQ(stored()[0].command, "changed");
-    EXPECT_EQ(dialog.Commands->toPlainText(), "two");
+    EXPECT_EQ(dialog.m_commands->toPlainText(), "two");
 }
 
 TEST_F(KeyBindingsTest, ClosingInAddModeWithAnEmptyBoxPlaysTheRefusal) {
@@ -133,20 +133,20 @@ TEST_F(KeyBindingsTest, ClosingInAddModeWithAnEmptyBoxPlaysTheRefusal) {
 
 TEST_F(KeyBindingsTest, DeletingTheOnlyBindingLeavesTheNewRowInAddMode) {
     open({{49, 0, "one"}});
-    dialog.Commands->setPlainText("pending");
-    QTest::mouseClick(dialog.DeleteButton, Qt::LeftButton);
+    dialog.m_commands->setPlainText("pending");
+    QTest::mouseClick(dialog.m_deleteButton, Qt::LeftButton);
     EXPECT_EQ(bindings.Count(), 0);
     EXPECT_EQ(rows(), std::vector<std::string>{" < New > |"});
-    EXPECT_EQ(dialog.UpdateButton->text(), "&Add");
-    EXPECT_TRUE(dialog.Commands->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.m_updateButton->text(), "&Add");
+    EXPECT_TRUE(dialog.m_commands->toPlainText().isEmpty());
 }
 
 TEST_F(KeyBindingsTest, EscapeInCommandsInsertsAnEscapeCharacter) {
     open({{49, 0, ""}});
-    dialog.Commands->setFocus();
-    QTest::keyClick(dialog.Commands, Qt::Key_Escape);
+    dialog.m_commands->setFocus();
+    QTest::keyClick(dialog.m_commands, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Commands->toPlainText(), QString(QChar(27)));
+    EXPECT_EQ(dialog.m_commands->toPlainText(), QString(QChar(27)));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
     }
     VT100& terminal() { return session.Terminal(); }
     std::string boxColor(int i) const {
-        const QString sheet = dialog.picColor[static_cast<size_t>(i)]->styleSheet();
+        const QString sheet = dialog.m_colorBoxes[static_cast<size_t>(i)]->styleSheet();
         return sheet.mid(sheet.indexOf('#'), 7).toStdString();
     }
 
@@ -52,25 +52,25 @@ protected:
 
 TEST_F(OptionsTest, BindToShowsTheSessionsValues) {
     EXPECT_EQ(dialog.windowTitle(), "Options");
-    EXPECT_TRUE(dialog.chkJumpOnOutput->isChecked());
-    EXPECT_FALSE(dialog.chkJumpOnKeyPressed->isChecked());
-    EXPECT_TRUE(dialog.chkSpeedWalk->isChecked());
-    EXPECT_EQ(dialog.txtWalkLetters->text(), "nsewud");
-    EXPECT_EQ(dialog.sldTabWidth->value(), 4);
-    EXPECT_EQ(dialog.lblTabWidthValue->text(), "4");
+    EXPECT_TRUE(dialog.m_jumpOnOutput->isChecked());
+    EXPECT_FALSE(dialog.m_jumpOnKeyPress->isChecked());
+    EXPECT_TRUE(dialog.m_speedWalk->isChecked());
+    EXPECT_EQ(dialog.m_walkLetters->text(), "nsewud");
+    EXPECT_EQ(dialog.m_tabWidth->value(), 4);
+    EXPECT_EQ(dialog.m_tabWidthValue->text(), "4");
     EXPECT_EQ(boxColor(3), "#ff0000");
     EXPECT_EQ(boxColor(15), colorName(terminal().Color(15)));
     EXPECT_FALSE(dialog.pickDefaultMode());
 }
 
 TEST_F(OptionsTest, DoneAppliesTheFourDeferredValues) {
-    dialog.chkJumpOnOutput->setChecked(false);
-    dialog.chkJumpOnKeyPressed->setChecked(true);
-    dialog.chkSpeedWalk->setChecked(false);
-    dialog.sldTabWidth->setValue(12);
-    EXPECT_EQ(dialog.lblTabWidthValue->text(), "12");
+    dialog.m_jumpOnOutput->setChecked(false);
+    dialog.m_jumpOnKeyPress->setChecked(true);
+    dialog.m_speedWalk->setChecked(false);
+    dialog.m_tabWidth->setValue(12);
+    EXPECT_EQ(dialog.m_tabWidthValue->text(), "12");
     EXPECT_EQ(terminal().TabWidth, 4);
-    QTest::mouseClick(dialog.cmdDone, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_doneButton, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(session.JumpOnOutput);
     EXPECT_TRUE(session.JumpOnKeyPressed);
@@ -79,11 +79,11 @@ TEST_F(OptionsTest, DoneAppliesTheFourDeferredValues) {
 }
 
 TEST_F(OptionsTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {
-    dialog.txtWalkLetters->selectAll();
-    QTest::keyClicks(dialog.txtWalkLetters, "nesw");
+    dialog.m_walkLetters->selectAll();
+    QTest::keyClicks(dialog.m_walkLetters, "nesw");
     EXPECT_EQ(session.CmdHandler().WalkLetters, "nesw");
-    dialog.chkSpeedWalk->setChecked(false);
-    dialog.sldTabWidth->setValue(0);
+    dialog.m_speedWalk->setChecked(false);
+    dialog.m_tabWidth->setValue(0);
     dialog.close();
     EXPECT_EQ(session.CmdHandler().WalkLetters, "nesw");
     EXPECT_TRUE(session.CmdHandler().WalkLettersEnabled);
@@ -91,10 +91,10 @@ TEST_F(OptionsTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {
 }
 
 TEST_F(OptionsTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {
-    QTest::mouseClick(dialog.cmdPickDefault, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_pickDefaultButton, Qt::LeftButton);
     EXPECT_TRUE(dialog.pickDefaultMode());
     EXPECT_EQ(dialog.cursor().shape(), Qt::CrossCursor);
-    QTest::mouseClick(dialog.picColor[12], Qt::LeftButton);
+    QTest::mouseClick(dialog.m_colorBoxes[12], Qt::LeftButton);
     EXPECT_EQ(terminal().DefaultColor, 12);
     EXPECT_TRUE(services.calls.empty());
     EXPECT_FALSE(dialog.pickDefaultMode());
@@ -102,7 +102,7 @@ TEST_F(OptionsTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {
 
     const std::string before = colorName(terminal().Color(12));
     services.colorAnswer = QColor(0x12, 0x34, 0x56);
-    QTest::mouseClick(dialog.picColor[12], Qt::LeftButton);
+    QTest::mouseClick(dialog.m_colorBoxes[12], Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"color " + before});
     EXPECT_EQ(terminal().Color(12), 0x563412u);
     EXPECT_EQ(boxColor(12), "#123456");
@@ -110,13 +110,13 @@ TEST_F(OptionsTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {
 }
 
 TEST_F(OptionsTest, CancelledColourDialogChangesNothing) {
-    QTest::mouseClick(dialog.picColor[3], Qt::LeftButton);
+    QTest::mouseClick(dialog.m_colorBoxes[3], Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"color #ff0000"});
     EXPECT_EQ(terminal().Color(3), 0x0000FFu);
 }
 
 TEST_F(OptionsTest, RecallDefaultsRefillsTheBoxesWithTheDefaultPaletteAtOnce) {
-    QTest::mouseClick(dialog.cmdRecallDefaults, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_recallDefaultsButton, Qt::LeftButton);
     const VT100 fresh;
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(terminal().Color(i), fresh.Color(i)) << i;
@@ -126,7 +126,7 @@ TEST_F(OptionsTest, RecallDefaultsRefillsTheBoxesWithTheDefaultPaletteAtOnce) {
 
 TEST_F(OptionsTest, FontDialogIsPresetAndItsCancelKeepsTheFont) {
     terminal().SetFont("DejaVu Sans Mono", 10, true);
-    QTest::mouseClick(dialog.cmdChangeFont, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_changeFontButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"font DejaVu Sans Mono 10 bold"});
     EXPECT_EQ(terminal().FontName(), "DejaVu Sans Mono");
     EXPECT_TRUE(terminal().FontBold());
@@ -134,7 +134,7 @@ TEST_F(OptionsTest, FontDialogIsPresetAndItsCancelKeepsTheFont) {
     QFont chosen(QStringLiteral("Courier"));
     chosen.setPointSize(72);
     services.fontAnswer = chosen;
-    QTest::mouseClick(dialog.cmdChangeFont, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_changeFontButton, Qt::LeftButton);
     EXPECT_EQ(terminal().FontName(), "Courier");
     EXPECT_EQ(terminal().FontSize(), 48);
     EXPECT_FALSE(terminal().FontBold());
@@ -144,26 +144,26 @@ TEST_F(OptionsTest, TextAndBackColourTheCommandBoxAndTheExample) {
     session.SetCmdBoxForeColor(0x000000);
     session.SetCmdBoxBackColor(0xFFFFFF);
     services.colorAnswer = QColor(Qt::yellow);
-    QTest::mouseClick(dialog.cmdText, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_textColorButton, Qt::LeftButton);
     services.colorAnswer = QColor(Qt::blue);
-    QTest::mouseClick(dialog.cmdBack, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_backColorButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, (std::vector<std::string>{"color #000000", "color #ffffff"}));
     EXPECT_EQ(session.CmdBox().foreColor, 0x00FFFFu);
     EXPECT_EQ(session.CmdBox().backColor, 0xFF0000u);
-    EXPECT_TRUE(dialog.txtExample->styleSheet().contains("color: #ffff00"));
-    EXPECT_TRUE(dialog.txtExample->styleSheet().contains("background-color: #0000ff"));
+    EXPECT_TRUE(dialog.m_example->styleSheet().contains("color: #ffff00"));
+    EXPECT_TRUE(dialog.m_example->styleSheet().contains("background-color: #0000ff"));
 }
 
 TEST(OptionsExample, TakesTheFaceOfTheOwnersCommandBox) {
     Session session;
     SessionOptions options(session);
     QWidget owner;
-    QWidget cmdBox(&owner);
-    cmdBox.setObjectName(QStringLiteral("CommandBox"));
-    cmdBox.setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+    QWidget commandBox(&owner);
+    commandBox.setObjectName(QStringLiteral("CommandBox"));
+    commandBox.setFont(QFont(QStringLiteral("DejaVu Sans Mono")));
     OptionsDialog dialog(&owner);
     dialog.BindTo(&session, options);
-    EXPECT_EQ(dialog.txtExample->font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(dialog.m_example->font().family(), "DejaVu Sans Mono");
 }
 
 }  // namespace

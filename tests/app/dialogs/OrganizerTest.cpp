@@ -35,8 +35,8 @@ protected:
     }
     Rows rows() const {
         Rows out;
-        for (int i = 0; i < dialog.ListView->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = dialog.ListView->topLevelItem(i);
+        for (int i = 0; i < dialog.m_list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = dialog.m_list->topLevelItem(i);
             out.push_back({row->text(0).toStdString(), row->text(1).toStdString(),
                            row->text(2).toStdString(), row->text(3).toStdString()});
         }
@@ -52,16 +52,16 @@ protected:
     void click(std::int32_t position) {
         QTreeWidgetItem* row = dialog.rowForPosition(position);
         ASSERT_NE(row, nullptr);
-        const QRect rect = dialog.ListView->visualItemRect(row);
-        QTest::mouseClick(dialog.ListView->viewport(), Qt::LeftButton, {}, rect.center());
+        const QRect rect = dialog.m_list->visualItemRect(row);
+        QTest::mouseClick(dialog.m_list->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void clickHeader(int column) {
-        QHeaderView* header = dialog.ListView->header();
+        QHeaderView* header = dialog.m_list->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, 5));
     }
     std::string selectedPriority() const {
-        return dialog.ListView->selectedItems().value(0)->text(3).toStdString();
+        return dialog.m_list->selectedItems().value(0)->text(3).toStdString();
     }
 
     test::RecordingServices services;
@@ -90,16 +90,16 @@ TEST_F(OrganizerTest, OpensOnActionsWithTheNewRuleRowSelectedInAddMode) {
                            {"c", "p", "c", "    3"}};
     EXPECT_EQ(rows(), expected);
     EXPECT_EQ(dialog.CurrentIndex(), -1);
-    EXPECT_EQ(dialog.UpdateButton->text(), "&Add");
-    EXPECT_FALSE(dialog.DeleteButton->isEnabled());
-    EXPECT_TRUE(dialog.Active->isChecked());
-    EXPECT_TRUE(dialog.SimpleSyntax->isChecked());
-    EXPECT_FALSE(dialog.CaseSensitive->isChecked());
+    EXPECT_EQ(dialog.m_updateButton->text(), "&Add");
+    EXPECT_FALSE(dialog.m_deleteButton->isEnabled());
+    EXPECT_TRUE(dialog.m_active->isChecked());
+    EXPECT_TRUE(dialog.m_simpleSyntax->isChecked());
+    EXPECT_FALSE(dialog.m_caseSensitive->isChecked());
 
     click(0);
-    EXPECT_EQ(dialog.UpdateButton->text(), "&Update");
-    EXPECT_EQ(dialog.txtCommand->toPlainText(), "eat bread\ndrink");
-    EXPECT_TRUE(dialog.DeleteButton->isEnabled());
+    EXPECT_EQ(dialog.m_updateButton->text(), "&Update");
+    EXPECT_EQ(dialog.m_commands->toPlainText(), "eat bread\ndrink");
+    EXPECT_TRUE(dialog.m_deleteButton->isEnabled());
 }
 
 TEST_F(OrganizerTest, CaptionFollowsTheCollectionKind) {
@@ -115,44 +115,44 @@ TEST_F(OrganizerTest, CaptionFollowsTheCollectionKind) {
 
 TEST_F(OrganizerTest, LeavingThePatternBoxFillsAnEmptyName) {
     open({});
-    dialog.txtPattern->setFocus();
-    QTest::keyClicks(dialog.txtPattern, "^k (.*)");
-    dialog.txtCommand->setFocus();
-    EXPECT_EQ(dialog.txtName->text(), "^k (.*)");
-    dialog.txtName->setText("kill");
-    dialog.txtPattern->setFocus();
-    dialog.txtCommand->setFocus();
-    EXPECT_EQ(dialog.txtName->text(), "kill");
+    dialog.m_pattern->setFocus();
+    QTest::keyClicks(dialog.m_pattern, "^k (.*)");
+    dialog.m_commands->setFocus();
+    EXPECT_EQ(dialog.m_name->text(), "^k (.*)");
+    dialog.m_name->setText("kill");
+    dialog.m_pattern->setFocus();
+    dialog.m_commands->setFocus();
+    EXPECT_EQ(dialog.m_name->text(), "kill");
 }
 
 TEST_F(OrganizerTest, AddAppendsAndEmptyFieldsAreRefused) {
     open({makeRule("one")});
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_TRUE(services.calls.empty());
-    dialog.txtName->setText("   ");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_name->setText("   ");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"beep 2"});
     EXPECT_EQ(collection->Count(), 1);
 
-    dialog.txtName->setText("  two ");
-    dialog.txtPattern->setText("^t$");
-    dialog.txtCommand->setPlainText("say a\nsay b");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_name->setText("  two ");
+    dialog.m_pattern->setText("^t$");
+    dialog.m_commands->setPlainText("say a\nsay b");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     ASSERT_EQ(collection->Count(), 2);
     EXPECT_EQ(rule(1).name, "two");
     EXPECT_EQ(rule(1).command, "say a\r\nsay b");
     EXPECT_TRUE(rule(1).simple);
     EXPECT_EQ(rows().back(), (std::vector<std::string>{"two", "^t$", "say a\\nsay b", "    2"}));
     // Still on the new-rule row, ready for the next one.
-    EXPECT_EQ(dialog.UpdateButton->text(), "&Add");
-    EXPECT_TRUE(dialog.txtName->text().isEmpty());
+    EXPECT_EQ(dialog.m_updateButton->text(), "&Add");
+    EXPECT_TRUE(dialog.m_name->text().isEmpty());
 }
 
 TEST_F(OrganizerTest, RejectedPatternInAddModeLeavesTheRuleWithAnEmptyPattern) {
     open({});
-    dialog.txtName->setText("broken");
-    dialog.txtPattern->setText("(");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_name->setText("broken");
+    dialog.m_pattern->setText("(");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{test::messageCall(
                                   QMessageBox::Critical, "Syntax error in regexp pattern.")});
     const Rows expected = {{" < New > ", "", "", "    0"}, {"broken", "", "", "    1"}};
@@ -163,12 +163,12 @@ TEST_F(OrganizerTest, RejectedPatternInAddModeLeavesTheRuleWithAnEmptyPattern) {
 TEST_F(OrganizerTest, RejectedPatternInUpdateModeKeepsOnlyTheFlagsWrittenBeforeIt) {
     open({makeRule("old", "good", "cmd")});
     click(0);
-    dialog.Active->setChecked(false);
-    dialog.CaseSensitive->setChecked(true);
-    dialog.txtName->setText("new");
-    dialog.txtPattern->setText("[");
-    dialog.txtCommand->setPlainText("other");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_active->setChecked(false);
+    dialog.m_caseSensitive->setChecked(true);
+    dialog.m_name->setText("new");
+    dialog.m_pattern->setText("[");
+    dialog.m_commands->setPlainText("other");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     ASSERT_EQ(services.calls.size(), 1u);
     const RuleFields r = rule(0);
     EXPECT_FALSE(r.enabled);
@@ -177,24 +177,24 @@ TEST_F(OrganizerTest, RejectedPatternInUpdateModeKeepsOnlyTheFlagsWrittenBeforeI
     EXPECT_EQ(r.pattern, "good");
     EXPECT_EQ(r.command, "cmd");
     // The fields are rebuilt from the collection: the stored pattern shows again.
-    EXPECT_EQ(dialog.txtPattern->text(), "good");
+    EXPECT_EQ(dialog.m_pattern->text(), "good");
 }
 
 TEST_F(OrganizerTest, PriorityButtonsSwapNeighboursAndKeepTheRowSelected) {
     open({makeRule("a"), makeRule("b"), makeRule("c")});
-    QTest::mouseClick(dialog.cmdUpPriority, Qt::LeftButton);  // new-rule row
-    QTest::mouseClick(dialog.cmdDownPriority, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_priorityUpButton, Qt::LeftButton);  // new-rule row
+    QTest::mouseClick(dialog.m_priorityDownButton, Qt::LeftButton);
     click(0);
-    QTest::mouseClick(dialog.cmdUpPriority, Qt::LeftButton);  // first rule
+    QTest::mouseClick(dialog.m_priorityUpButton, Qt::LeftButton);  // first rule
     click(2);
-    QTest::mouseClick(dialog.cmdDownPriority, Qt::LeftButton);  // last rule
+    QTest::mouseClick(dialog.m_priorityDownButton, Qt::LeftButton);  // last rule
     EXPECT_EQ(names(), "abc");
 
-    QTest::mouseClick(dialog.cmdUpPriority, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_priorityUpButton, Qt::LeftButton);
     EXPECT_EQ(names(), "acb");
     EXPECT_EQ(selectedPriority(), "    2");
-    EXPECT_EQ(dialog.ListView->selectedItems()[0]->text(0), "c");
-    EXPECT_EQ(dialog.EditIndex, 1);
+    EXPECT_EQ(dialog.m_list->selectedItems()[0]->text(0), "c");
+    EXPECT_EQ(dialog.m_editIndex, 1);
     const Rows expected = {{" < New > ", "", "", "    0"},
                            {"a", "p", "c", "    1"},
                            {"c", "p", "c", "    2"},
@@ -205,11 +205,11 @@ TEST_F(OrganizerTest, PriorityButtonsSwapNeighboursAndKeepTheRowSelected) {
 TEST_F(OrganizerTest, ClickingAnotherRowAppliesTheEditToTheRuleBeingEdited) {
     open({makeRule("a"), makeRule("b")});
     click(0);
-    dialog.txtCommand->setPlainText("changed");
+    dialog.m_commands->setPlainText("changed");
     click(1);
     EXPECT_EQ(rule(0).command, "changed");
     EXPECT_EQ(rule(1).command, "c");
-    EXPECT_EQ(dialog.txtName->text(), "b");
+    EXPECT_EQ(dialog.m_name->text(), "b");
 }
 
 TEST_F(OrganizerTest, HeaderClicksSortByTextAndFlipTheCurrentColumn) {
@@ -230,33 +230,33 @@ TEST_F(OrganizerTest, HeaderClicksSortByTextAndFlipTheCurrentColumn) {
     RuleOrganizerDialog fresh;
     fresh.BindTo(nullptr, *collection);
     fresh.show();
-    QHeaderView* header = fresh.ListView->header();
+    QHeaderView* header = fresh.m_list->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(0) + 5, 5));
-    EXPECT_EQ(fresh.ListView->topLevelItem(0)->text(0), "c");
+    EXPECT_EQ(fresh.m_list->topLevelItem(0)->text(0), "c");
 }
 
 TEST_F(OrganizerTest, DeleteRemovesWithoutApplyingAndLoadsTheLastRow) {
     open({makeRule("a"), makeRule("b"), makeRule("c")});
     click(0);
-    dialog.txtCommand->setPlainText("pending");
-    QTest::mouseClick(dialog.DeleteButton, Qt::LeftButton);
+    dialog.m_commands->setPlainText("pending");
+    QTest::mouseClick(dialog.m_deleteButton, Qt::LeftButton);
     ASSERT_EQ(collection->Count(), 2);
     EXPECT_EQ(rule(0).name, "b");
     EXPECT_EQ(rule(0).command, "c");
     EXPECT_EQ(rows().size(), 3u);
     // The last row of the list is loaded.
-    EXPECT_EQ(dialog.txtName->text(), "c");
+    EXPECT_EQ(dialog.m_name->text(), "c");
 }
 
 TEST_F(OrganizerTest, EscapeInTheCommandBoxInsertsAnEscapeAndClosingApplies) {
     open({makeRule("a")});
     click(0);
-    dialog.txtCommand->clear();
-    dialog.txtCommand->setFocus();
-    QTest::keyClicks(dialog.txtCommand, "x");
-    QTest::keyClick(dialog.txtCommand, Qt::Key_Escape);
-    QTest::keyClicks(dialog.txtCommand, "[1m");
+    dialog.m_commands->clear();
+    dialog.m_commands->setFocus();
+    QTest::keyClicks(dialog.m_commands, "x");
+    QTest::keyClick(dialog.m_commands, Qt::Key_Escape);
+    QTest::keyClicks(dialog.m_commands, "[1m");
     EXPECT_TRUE(dialog.isVisible());
     dialog.close();
     EXPECT_EQ(rule(0).command, "x\x1b[1m");

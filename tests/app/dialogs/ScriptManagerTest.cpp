@@ -21,19 +21,17 @@ protected:
     }
     std::string rows() const {
         std::string out;
-        for (int i = 0; i < dialog.ScriptList->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = dialog.ScriptList->topLevelItem(i);
+        for (int i = 0; i < dialog.m_list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = dialog.m_list->topLevelItem(i);
             out +=
                 (row->text(0) + (row->checkState(0) == Qt::Checked ? "" : "-") + " ").toStdString();
         }
         return out;
     }
-    void select(int row) {
-        dialog.ScriptList->setCurrentItem(dialog.ScriptList->topLevelItem(row));
-    }
+    void select(int row) { dialog.m_list->setCurrentItem(dialog.m_list->topLevelItem(row)); }
     void clickEveryButton() {
-        for (QPushButton* b :
-             {dialog.RemoveButton, dialog.EditButton, dialog.MoveUpButton, dialog.MoveDownButton})
+        for (QPushButton* b : {dialog.m_removeButton, dialog.m_editButton, dialog.m_moveUpButton,
+                               dialog.m_moveDownButton})
             QTest::mouseClick(b, Qt::LeftButton);
     }
 
@@ -50,15 +48,15 @@ TEST_F(ScriptManagerTest, ShowsTheModulesWithPathsAndCheckMarks) {
     open({kTools, kMap});
     EXPECT_EQ(dialog.windowTitle(), "Scripts");
     EXPECT_EQ(rows(), "tools map- ");
-    EXPECT_EQ(dialog.ScriptList->topLevelItem(0)->text(1), "%AppPath%/scripts/tools.krs");
-    EXPECT_EQ(dialog.ScriptList->headerItem()->text(0), "Modules");
-    EXPECT_EQ(dialog.ScriptList->headerItem()->text(1), "Path");
+    EXPECT_EQ(dialog.m_list->topLevelItem(0)->text(1), "%AppPath%/scripts/tools.krs");
+    EXPECT_EQ(dialog.m_list->headerItem()->text(0), "Modules");
+    EXPECT_EQ(dialog.m_list->headerItem()->text(1), "Path");
 }
 
 TEST_F(ScriptManagerTest, AddNamesTheModuleUpToTheFirstDotAndCollapsesThePath) {
     open({kMap});
     services.fileAnswers = {"/opt/kestrune/my.scripts/tools.old.krs"};
-    QTest::mouseClick(dialog.AddButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_addButton, Qt::LeftButton);
     EXPECT_EQ(services.calls,
               std::vector<std::string>{"file Open [Kestrune Script (*.krs);;All Files (*)]"});
     ASSERT_EQ(scripts.Count(), 2);
@@ -68,11 +66,11 @@ TEST_F(ScriptManagerTest, AddNamesTheModuleUpToTheFirstDotAndCollapsesThePath) {
 
     // The same name in other letters replaces the module and moves it to the end.
     services.fileAnswers = {"/elsewhere/MAP.krs"};
-    QTest::mouseClick(dialog.AddButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_addButton, Qt::LeftButton);
     EXPECT_EQ(rows(), "tools MAP ");
     EXPECT_EQ(scripts.modules[1].fileName, "/elsewhere/MAP.krs");
 
-    QTest::mouseClick(dialog.AddButton, Qt::LeftButton);  // cancelled
+    QTest::mouseClick(dialog.m_addButton, Qt::LeftButton);  // cancelled
     EXPECT_EQ(scripts.Count(), 2);
 }
 
@@ -87,13 +85,13 @@ TEST_F(ScriptManagerTest, ButtonsDoNothingWithoutASelection) {
 TEST_F(ScriptManagerTest, ArrowsMoveRowsWithinTheListAndClosingWritesTheOrder) {
     open({kTools, kMap, kChat});
     select(0);
-    QTest::mouseClick(dialog.MoveUpButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_moveUpButton, Qt::LeftButton);
     EXPECT_EQ(rows(), "tools map- chat ");
-    QTest::mouseClick(dialog.MoveDownButton, Qt::LeftButton);
-    QTest::mouseClick(dialog.MoveDownButton, Qt::LeftButton);
-    QTest::mouseClick(dialog.MoveDownButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_moveDownButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_moveDownButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_moveDownButton, Qt::LeftButton);
     EXPECT_EQ(rows(), "map- chat tools ");
-    EXPECT_EQ(dialog.ScriptList->selectedItems().value(0)->text(0), "tools");
+    EXPECT_EQ(dialog.m_list->selectedItems().value(0)->text(0), "tools");
     EXPECT_EQ(scripts.order(), "tools map- chat ");  // not touched until the window closes
     dialog.close();
     EXPECT_EQ(scripts.order(), "map- chat tools ");
@@ -103,28 +101,28 @@ TEST_F(ScriptManagerTest, ArrowsMoveRowsWithinTheListAndClosingWritesTheOrder) {
 TEST_F(ScriptManagerTest, ReloadTakesTheRowsOrderAndReloadsTheHost) {
     open({kTools, kMap});
     select(1);
-    QTest::mouseClick(dialog.MoveUpButton, Qt::LeftButton);
-    QTest::mouseClick(dialog.RefreshButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_moveUpButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_refreshButton, Qt::LeftButton);
     EXPECT_EQ(scripts.reloads, 1);
     EXPECT_EQ(scripts.order(), "map- tools ");
-    QTest::mouseClick(dialog.CloseButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_closeButton, Qt::LeftButton);
     EXPECT_EQ(scripts.reloads, 2);
     EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(ScriptManagerTest, UncheckingDisablesAtOnceAndRemoveDropsTheModule) {
     open({kTools, kMap});
-    dialog.ScriptList->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    dialog.m_list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(scripts.order(), "tools- map- ");
     select(1);
-    QTest::mouseClick(dialog.RemoveButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_removeButton, Qt::LeftButton);
     EXPECT_EQ(scripts.order(), "tools- ");
     EXPECT_EQ(rows(), "tools- ");
 }
 
 TEST_F(ScriptManagerTest, RenamingTrimsAndBlanksCancel) {
     open({kTools, kMap});
-    QTreeWidgetItem* row = dialog.ScriptList->topLevelItem(0);
+    QTreeWidgetItem* row = dialog.m_list->topLevelItem(0);
     row->setText(0, "  helpers ");
     EXPECT_EQ(scripts.modules[0].name, "helpers");
     EXPECT_EQ(row->text(0), "helpers");
@@ -136,8 +134,8 @@ TEST_F(ScriptManagerTest, RenamingTrimsAndBlanksCancel) {
 TEST_F(ScriptManagerTest, EditOpensTheRowsOwnFile) {
     open({kTools, kMap});
     select(1);
-    QTest::mouseClick(dialog.MoveUpButton, Qt::LeftButton);
-    QTest::mouseClick(dialog.EditButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_moveUpButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_editButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"open %SessionPath%/map.krs"});
 }
 
@@ -146,7 +144,7 @@ TEST_F(ScriptManagerTest, EditWithoutAnAssociationRegistersTheChosenProgramForKr
     select(0);
     services.openResult = kNoAssociation;
     services.fileAnswers = {"/usr/bin/my editor"};
-    QTest::mouseClick(dialog.EditButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_editButton, Qt::LeftButton);
     const std::vector<std::string> expected = {
         "open /opt/kestrune/scripts/tools.krs", "file Open with [All Files (*)]",
         "register /usr/bin/my editor", "open /opt/kestrune/scripts/tools.krs"};
@@ -158,7 +156,7 @@ TEST_F(ScriptManagerTest, EditWithoutAnAssociationRunsTheProgramForOtherExtensio
     select(0);
     services.openResult = kNoAssociation;
     services.fileAnswers = {"/usr/bin/vi"};
-    QTest::mouseClick(dialog.EditButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_editButton, Qt::LeftButton);
     const std::vector<std::string> expected = {
         "open /home/p/chat.txt", "file Open with [All Files (*)]",
         test::messageCall(QMessageBox::Warning, "Warning. Not a valid script extention."),
@@ -166,19 +164,19 @@ TEST_F(ScriptManagerTest, EditWithoutAnAssociationRunsTheProgramForOtherExtensio
     EXPECT_EQ(services.calls, expected);
 
     services.calls.clear();
-    QTest::mouseClick(dialog.EditButton, Qt::LeftButton);  // no program chosen
+    QTest::mouseClick(dialog.m_editButton, Qt::LeftButton);  // no program chosen
     EXPECT_EQ(services.calls, (std::vector<std::string>{"open /home/p/chat.txt",
                                                         "file Open with [All Files (*)]"}));
     services.calls.clear();
     services.openResult = 2;  // any other failure ends quietly
-    QTest::mouseClick(dialog.EditButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_editButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"open /home/p/chat.txt"});
 }
 
 TEST_F(ScriptManagerTest, MenuOffersTheScriptEntries) {
     open({});
     QStringList entries;
-    for (QAction* action : dialog.ScriptMenu->actions())
+    for (QAction* action : dialog.m_menu->actions())
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(entries, (QStringList{"Add", "Remove", "Edit", "-", "Refresh", "Close"}));
 }

@@ -69,7 +69,7 @@ TEST_F(ScriptWindowTest, ShowOptionsFromAScriptLineOpensThatPageOverTheWindow) {
 // Copy, Cut and Paste act on the window's active control, as the Edit menu does: here the
 // command box with its text selected.
 TEST_F(ScriptWindowTest, CopyCutAndPasteFromAScriptLineActOnTheCommandBox) {
-    CommandBox* box = window->cmdBox();
+    CommandBox* box = window->commandBox();
     box->setFocus();
     ASSERT_EQ(window->focusWidget(), box);
     box->setPlainText(QStringLiteral("north"));

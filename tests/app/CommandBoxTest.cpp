@@ -8,8 +8,8 @@
 namespace kestrune {
 namespace {
 
-struct CmdBoxFixture : ::testing::Test {
-    CmdBoxFixture() {
+struct CommandBoxFixture : ::testing::Test {
+    CommandBoxFixture() {
         box.recordAllowed = [this] { return localEcho; };
         box.send = [this](const std::string& c) { sent.push_back(c); };
         box.show();
@@ -26,7 +26,7 @@ struct CmdBoxFixture : ::testing::Test {
     std::vector<std::string> sent;
 };
 
-TEST_F(CmdBoxFixture, EnterSendsTheWholeTextWithCrLfAndEmptiesTheBox) {
+TEST_F(CommandBoxFixture, EnterSendsTheWholeTextWithCrLfAndEmptiesTheBox) {
     enter("3n");
     key(Qt::Key_Return);  // an empty box sends an empty line and records nothing
     type("say hi");
@@ -40,7 +40,7 @@ TEST_F(CmdBoxFixture, EnterSendsTheWholeTextWithCrLfAndEmptiesTheBox) {
     EXPECT_EQ(box.toPlainText(), QStringLiteral("say hi\nbow"));
 }
 
-TEST_F(CmdBoxFixture, HistoryDepthRules) {
+TEST_F(CommandBoxFixture, HistoryDepthRules) {
     key(Qt::Key_PageUp);  // nothing recorded yet: an empty entry, no end marker
     EXPECT_EQ(box.history().Depth(), 1);
     EXPECT_TRUE(box.toPlainText().isEmpty());
@@ -75,7 +75,7 @@ TEST_F(CmdBoxFixture, HistoryDepthRules) {
     EXPECT_EQ(box.history().Depth(), CommandHistory::kMaxDepth);
 }
 
-TEST_F(CmdBoxFixture, EditedRecallIsANewEntryAndDepthResets) {
+TEST_F(CommandBoxFixture, EditedRecallIsANewEntryAndDepthResets) {
     enter("north");
     key(Qt::Key_PageUp);
     type("east");
@@ -88,7 +88,7 @@ TEST_F(CmdBoxFixture, EditedRecallIsANewEntryAndDepthResets) {
     EXPECT_EQ(box.toPlainText(), QStringLiteral("north"));
 }
 
-TEST_F(CmdBoxFixture, WhileTheServerEchoesNothingIsRecorded) {
+TEST_F(CommandBoxFixture, WhileTheServerEchoesNothingIsRecorded) {
     enter("look");
     localEcho = false;
     enter("secret");
@@ -97,7 +97,7 @@ TEST_F(CmdBoxFixture, WhileTheServerEchoesNothingIsRecorded) {
     EXPECT_EQ(box.toPlainText(), QStringLiteral("look"));
 }
 
-TEST_F(CmdBoxFixture, TypedUnicodeBecomesWindows1252) {
+TEST_F(CommandBoxFixture, TypedUnicodeBecomesWindows1252) {
     box.setPlainText(QStringLiteral("\u00A35 \u20AC \u4E2D"));
     key(Qt::Key_End, Qt::ControlModifier);
     key(Qt::Key_Return);

@@ -69,11 +69,11 @@ std::optional<std::int32_t> ConnectionDialog::parsePort(const QString& text) {
     return static_cast<std::int32_t>(rounded);
 }
 
-void ConnectionDialog::BindTo(Session& SessionForm) {
-    m_session = &SessionForm;
-    m_port->setText(QString::number(SessionForm.Port));
-    m_host->setText(fromCp1252(SessionForm.Host));
-    m_name->setText(fromCp1252(SessionForm.SessionName()));
+void ConnectionDialog::BindTo(Session& session) {
+    m_session = &session;
+    m_port->setText(QString::number(session.Port));
+    m_host->setText(fromCp1252(session.Host));
+    m_name->setText(fromCp1252(session.SessionName()));
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));

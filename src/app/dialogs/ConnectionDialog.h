@@ -21,7 +21,7 @@ class ConnectionDialog : public QDialog {
 public:
     explicit ConnectionDialog(QWidget* parent = nullptr);
 
-    void BindTo(Session& SessionForm);
+    void BindTo(Session& session);
 
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* hostEdit() const { return m_host; }

@@ -101,8 +101,8 @@ KeyBindingsDialog::KeyBindingsDialog(QWidget* owner) : QDialog(owner) {
     connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void KeyBindingsDialog::BindTo(Session* SessionForm, KeyBindingEditTarget& bindings) {
-    m_session = SessionForm;
+void KeyBindingsDialog::BindTo(Session* session, KeyBindingEditTarget& bindings) {
+    m_session = session;
     m_bindings = &bindings;
     RefreshList();
     selectRow(m_list->topLevelItem(0));

@@ -24,7 +24,7 @@ class KeyBindingsDialog : public QDialog {
 public:
     explicit KeyBindingsDialog(QWidget* owner = nullptr);
 
-    void BindTo(Session* SessionForm, KeyBindingEditTarget& bindings);
+    void BindTo(Session* session, KeyBindingEditTarget& bindings);
 
     void RefreshList();
     void LoadEditor();

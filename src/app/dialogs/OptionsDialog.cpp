@@ -180,8 +180,8 @@ QWidget* OptionsDialog::buildMiscPage() {
     return page;
 }
 
-void OptionsDialog::BindTo(Session* SessionForm, OptionsEditTarget& options) {
-    m_session = SessionForm;
+void OptionsDialog::BindTo(Session* session, OptionsEditTarget& options) {
+    m_session = session;
     m_options = &options;
     m_pickDefault = false;
     unsetCursor();

@@ -26,7 +26,7 @@ class OptionsDialog : public QDialog {
 public:
     explicit OptionsDialog(QWidget* owner = nullptr);
 
-    void BindTo(Session* SessionForm, OptionsEditTarget& options);
+    void BindTo(Session* session, OptionsEditTarget& options);
 
     bool pickDefaultMode() const { return m_pickDefault; }
 

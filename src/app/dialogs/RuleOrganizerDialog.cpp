@@ -135,10 +135,10 @@ void RuleOrganizerDialog::buildControls() {
     connect(m_priorityDownButton, &QPushButton::clicked, this, [this] { movePriority(+1); });
 }
 
-void RuleOrganizerDialog::BindTo(Session* SessionForm, RuleEditTarget& Collection) {
-    m_session = SessionForm;
-    m_collection = &Collection;
-    const QString kind = QString::fromStdString(Collection.ClassName());
+void RuleOrganizerDialog::BindTo(Session* session, RuleEditTarget& collection) {
+    m_session = session;
+    m_collection = &collection;
+    const QString kind = QString::fromStdString(collection.ClassName());
     if (kind.compare(QLatin1String("ActionCollection"), Qt::CaseInsensitive) == 0)
         setWindowTitle(QStringLiteral("Actions"));
     else if (kind.compare(QLatin1String("SubstituteCollection"), Qt::CaseInsensitive) == 0)

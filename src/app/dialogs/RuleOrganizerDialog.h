@@ -26,7 +26,7 @@ class RuleOrganizerDialog : public QDialog {
 public:
     explicit RuleOrganizerDialog(QWidget* owner = nullptr);
 
-    void BindTo(Session* SessionForm, RuleEditTarget& Collection);
+    void BindTo(Session* session, RuleEditTarget& collection);
 
     void LoadEditor();
     void ApplyEdits();

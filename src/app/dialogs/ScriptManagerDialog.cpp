@@ -125,8 +125,8 @@ ScriptManagerDialog::ScriptManagerDialog(QWidget* owner) : QDialog(owner) {
             [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
 }
 
-void ScriptManagerDialog::BindTo(Session* SessionForm, ScriptEditTarget& scripts) {
-    m_session = SessionForm;
+void ScriptManagerDialog::BindTo(Session* session, ScriptEditTarget& scripts) {
+    m_session = session;
     m_scripts = &scripts;
     fillRows();
 }

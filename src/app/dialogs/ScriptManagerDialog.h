@@ -21,7 +21,7 @@ class ScriptManagerDialog : public QDialog {
 public:
     explicit ScriptManagerDialog(QWidget* owner = nullptr);
 
-    void BindTo(Session* SessionForm, ScriptEditTarget& scripts);
+    void BindTo(Session* session, ScriptEditTarget& scripts);
 
     QPushButton* m_addButton = nullptr;
     QPushButton* m_removeButton = nullptr;

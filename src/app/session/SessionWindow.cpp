@@ -263,8 +263,8 @@ bool SessionWindow::Save(bool saveAs) {
     return SaveKeepingFileName(*m_session, saveAs);
 }
 
-void SessionWindow::ShowOptions(int OptionPage) {
-    m_session->ShowOptions(OptionPage);  // checks the page, then comes back to OptionsRequested
+void SessionWindow::ShowOptions(int page) {
+    m_session->ShowOptions(page);  // checks the page, then comes back to OptionsRequested
 }
 
 void SessionWindow::OptionsRequested(std::int32_t page) {

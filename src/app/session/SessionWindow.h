@@ -48,7 +48,7 @@ public:
     static bool SaveKeepingFileName(Session& session, bool saveAs);
     // 0 connection dialog, 1-6 the editors, modally. Any other page raises error 5 (the
     // session's own rule, which scripts reach as well).
-    void ShowOptions(int OptionPage);
+    void ShowOptions(int page);
     // Applies the session's command box appearance and palette after a file or a dialog
     // changed them.
     void applyAppearance();

@@ -46,9 +46,9 @@ public:
     // "Could not find program.".
     void RunShellCommand(const std::string& commandLine, std::int32_t Mode);
 
-    // A random file matching pattern ("folder\*.wav"; "/" works as well as "\"), with the pattern's
-    // folder part in front; "" when nothing matches. Throws kestrune::Error when the folder
-    // cannot be reached or listed (a missing folder only matches nothing).
+    // A random file matching `pattern` ("folder\*.wav"; "/" works as well as "\"), with the
+    // pattern's folder part in front; "" when nothing matches. Throws kestrune::Error when the
+    // folder cannot be reached or listed (a missing folder only matches nothing).
     std::string FindRandomFile(const std::string& pattern);
 
     ErrorHandler& Errors() { return m_errors; }

@@ -23,7 +23,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     Q_OBJECT
 
 public:
-    // Design sizes in pixels (twips / 15): the splitter is 45 twips high, the command box 1095.
+    // Layout sizes in pixels (twips / 15): the splitter is 45 twips high, the command box 1095.
     static constexpr int kSplitterHeight = 3;
     static constexpr int kCommandBoxLeft = 0;
     static constexpr int kTerminalLeft = 0;

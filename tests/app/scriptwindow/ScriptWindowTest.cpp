@@ -66,6 +66,49 @@ TEST_F(ScriptWindowTest, ShowOptionsFromAScriptLineOpensThatPageOverTheWindow) {
     }
 }
 
+// Scripts written for earlier releases test these names: the type names and error sources they
+// see stay as they were, whatever the C++ classes behind them are called.
+TEST_F(ScriptWindowTest, ScriptsSeeTheTypeNamesAndErrorSourcesTheyAlwaysSaw) {
+    struct Case {
+        const char* expression;
+        const char* seen;
+    };
+    run("#Session.CmdHandler.Aliases.Add \"k\", \"^k (.*)\", \"kill %1\", False, True, True");
+    for (const Case c : {
+             Case{"TypeName(Session)", "frmSession"},
+             {"TypeName(Application)", "frmMain"},
+             {"TypeName(Session.Terminal)", "VT100"},
+             {"TypeName(Session.CmdHandler)", "CommandHandler"},
+             {"TypeName(Session.CmdHandler.Aliases)", "ICollection"},
+             {"TypeName(Session.CmdHandler.Aliases(\"k\"))", "ICollectionItem"},
+             {"TypeName(Session.KeyBindings)", "KeyBindingCollection"},
+             {"TypeName(Session.CmdHandler.Script)", "ScriptHandler"},
+             {"TypeName(Session.CmdHandler.Script.Scripts)", "ScriptCollection"},
+             {"TypeName(Application.Sessions)", "SessionCollection"},
+             {"TypeName(Application.Media)", "MediaHandler"},
+             {"TypeName(Application.Media.Music)", "KestruneMediaPlayer"},
+         }) {
+        run(std::string("#Session.Terminal.AddToAnsiBuffer \"<\" & ") + c.expression +
+            " & \">\" & vbCrLf");
+        EXPECT_NE(screenText(window->session().Terminal()).find(std::string("<") + c.seen + ">"),
+                  std::string::npos)
+            << c.expression;
+    }
+    for (const Case c : {
+             Case{"Session.ShowOptions 9", "5 frmSession.ShowOptions"},
+             {"Session.KeyBindings.ItemCommand(999, 0) = \"\"", "9 KeyBindingCollection"},
+             {"x = Session.CmdHandler.Script.Scripts.ItemName(99)", "9 ScriptCollection"},
+         }) {
+        run(std::string("#On Error Resume Next : ") + c.expression +
+            " : Session.Terminal.AddToAnsiBuffer \"<\" & Err.Number & \" \" & Err.Source & "
+            "\">\" & vbCrLf");
+        EXPECT_NE(screenText(window->session().Terminal()).find(std::string("<") + c.seen + ">"),
+                  std::string::npos)
+            << c.expression << "\n"
+            << screenText(window->session().Terminal());
+    }
+}
+
 // Copy, Cut and Paste act on the window's active control, as the Edit menu does: here the
 // command box with its text selected.
 TEST_F(ScriptWindowTest, CopyCutAndPasteFromAScriptLineActOnTheCommandBox) {

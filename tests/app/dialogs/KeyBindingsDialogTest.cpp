@@ -21,7 +21,7 @@ struct Binding {
     bool operator==(const Binding&) const = default;
 };
 
-class KeyBindingsTest : public ::testing::Test {
+class KeyBindingsDialogTest : public ::testing::Test {
 protected:
     void open(const std::vector<Binding>& list) {
         for (const Binding& b : list)
@@ -62,7 +62,7 @@ protected:
     KeyBindingsDialog dialog;
 };
 
-TEST_F(KeyBindingsTest, OpensOnTheFirstBindingWithTheNewRowLast) {
+TEST_F(KeyBindingsDialogTest, OpensOnTheFirstBindingWithTheNewRowLast) {
     open({{112, 0, "look\r\nscore"}, {65, 2, "kill"}});
     EXPECT_EQ(dialog.windowTitle(), "Key Bindings");
     EXPECT_EQ(rows(), (std::vector<std::string>{"F1|look\\nscore", "Ctrl+A|kill", " < New > |"}));
@@ -72,14 +72,14 @@ TEST_F(KeyBindingsTest, OpensOnTheFirstBindingWithTheNewRowLast) {
     EXPECT_TRUE(dialog.m_deleteButton->isEnabled());
 }
 
-TEST_F(KeyBindingsTest, WithoutBindingsOpensInAddMode) {
+TEST_F(KeyBindingsDialogTest, WithoutBindingsOpensInAddMode) {
     open({});
     EXPECT_EQ(rows(), std::vector<std::string>{" < New > |"});
     EXPECT_EQ(dialog.m_updateButton->text(), "&Add");
     EXPECT_FALSE(dialog.m_deleteButton->isEnabled());
 }
 
-TEST_F(KeyBindingsTest, CapturesCtrlF5AndIgnoresCtrlAlone) {
+TEST_F(KeyBindingsDialogTest, CapturesCtrlF5AndIgnoresCtrlAlone) {
     open({});
     press(Qt::Key_Control, Qt::ControlModifier);
     EXPECT_EQ(dialog.m_keyCombination->text(), "");
@@ -97,7 +97,7 @@ TEST_F(KeyBindingsTest, CapturesCtrlF5AndIgnoresCtrlAlone) {
     EXPECT_EQ(stored(), (std::vector<Binding>{{68, 4, "flee"}}));
 }
 
-TEST_F(KeyBindingsTest, AddingAnExistingCombinationReplacesItsCommand) {
+TEST_F(KeyBindingsDialogTest, AddingAnExistingCombinationReplacesItsCommand) {
     open({{116, 2, "old"}, {65, 0, "a"}});
     click(2);
     press(Qt::Key_F5, Qt::ControlModifier);
@@ -107,7 +107,7 @@ TEST_F(KeyBindingsTest, AddingAnExistingCombinationReplacesItsCommand) {
     EXPECT_EQ(rows().size(), 3u);
 }
 
-TEST_F(KeyBindingsTest, ChangingACombinationToAnotherBindingsGivesTwoRows) {
+TEST_F(KeyBindingsDialogTest, ChangingACombinationToAnotherBindingsGivesTwoRows) {
     open({{116, 2, "one"}, {65, 0, "two"}});
     click(1);
     press(Qt::Key_F5, Qt::ControlModifier);
@@ -115,7 +115,7 @@ TEST_F(KeyBindingsTest, ChangingACombinationToAnotherBindingsGivesTwoRows) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Ctrl+F5|one", "Ctrl+F5|two", " < New > |"}));
 }
 
-TEST_F(KeyBindingsTest, ClickingAnotherRowAppliesTheEdit) {
+TEST_F(KeyBindingsDialogTest, ClickingAnotherRowAppliesTheEdit) {
     open({{49, 0, "one"}, {50, 0, "two"}});
     dialog.m_commands->setPlainText("changed");
     click(1);
@@ -123,7 +123,7 @@ TEST_F(KeyBindingsTest, ClickingAnotherRowAppliesTheEdit) {
     EXPECT_EQ(dialog.m_commands->toPlainText(), "two");
 }
 
-TEST_F(KeyBindingsTest, ClosingInAddModeWithAnEmptyBoxPlaysTheRefusal) {
+TEST_F(KeyBindingsDialogTest, ClosingInAddModeWithAnEmptyBoxPlaysTheRefusal) {
     open({{49, 0, "one"}});
     click(1);
     dialog.close();
@@ -131,7 +131,7 @@ TEST_F(KeyBindingsTest, ClosingInAddModeWithAnEmptyBoxPlaysTheRefusal) {
     EXPECT_EQ(bindings.Count(), 1);
 }
 
-TEST_F(KeyBindingsTest, DeletingTheOnlyBindingLeavesTheNewRowInAddMode) {
+TEST_F(KeyBindingsDialogTest, DeletingTheOnlyBindingLeavesTheNewRowInAddMode) {
     open({{49, 0, "one"}});
     dialog.m_commands->setPlainText("pending");
     QTest::mouseClick(dialog.m_deleteButton, Qt::LeftButton);
@@ -141,7 +141,7 @@ TEST_F(KeyBindingsTest, DeletingTheOnlyBindingLeavesTheNewRowInAddMode) {
     EXPECT_TRUE(dialog.m_commands->toPlainText().isEmpty());
 }
 
-TEST_F(KeyBindingsTest, EscapeInCommandsInsertsAnEscapeCharacter) {
+TEST_F(KeyBindingsDialogTest, EscapeInCommandsInsertsAnEscapeCharacter) {
     open({{49, 0, ""}});
     dialog.m_commands->setFocus();
     QTest::keyClick(dialog.m_commands, Qt::Key_Escape);

@@ -12,7 +12,7 @@
 namespace kestrune {
 namespace {
 
-class ScriptManagerTest : public ::testing::Test {
+class ScriptManagerDialogTest : public ::testing::Test {
 protected:
     void open(std::vector<ScriptModuleFields> modules) {
         scripts.modules = std::move(modules);
@@ -44,7 +44,7 @@ const ScriptModuleFields kTools{"tools", "%AppPath%/scripts/tools.krs", true};
 const ScriptModuleFields kMap{"map", "%SessionPath%/map.krs", false};
 const ScriptModuleFields kChat{"chat", "/home/p/chat.txt", true};
 
-TEST_F(ScriptManagerTest, ShowsTheModulesWithPathsAndCheckMarks) {
+TEST_F(ScriptManagerDialogTest, ShowsTheModulesWithPathsAndCheckMarks) {
     open({kTools, kMap});
     EXPECT_EQ(dialog.windowTitle(), "Scripts");
     EXPECT_EQ(rows(), "tools map- ");
@@ -53,7 +53,7 @@ TEST_F(ScriptManagerTest, ShowsTheModulesWithPathsAndCheckMarks) {
     EXPECT_EQ(dialog.m_list->headerItem()->text(1), "Path");
 }
 
-TEST_F(ScriptManagerTest, AddNamesTheModuleUpToTheFirstDotAndCollapsesThePath) {
+TEST_F(ScriptManagerDialogTest, AddNamesTheModuleUpToTheFirstDotAndCollapsesThePath) {
     open({kMap});
     services.fileAnswers = {"/opt/kestrune/my.scripts/tools.old.krs"};
     QTest::mouseClick(dialog.m_addButton, Qt::LeftButton);
@@ -74,7 +74,7 @@ TEST_F(ScriptManagerTest, AddNamesTheModuleUpToTheFirstDotAndCollapsesThePath) {
     EXPECT_EQ(scripts.Count(), 2);
 }
 
-TEST_F(ScriptManagerTest, ButtonsDoNothingWithoutASelection) {
+TEST_F(ScriptManagerDialogTest, ButtonsDoNothingWithoutASelection) {
     open({kTools, kMap});
     clickEveryButton();
     EXPECT_EQ(scripts.order(), "tools map- ");
@@ -82,7 +82,7 @@ TEST_F(ScriptManagerTest, ButtonsDoNothingWithoutASelection) {
     EXPECT_TRUE(services.calls.empty());
 }
 
-TEST_F(ScriptManagerTest, ArrowsMoveRowsWithinTheListAndClosingWritesTheOrder) {
+TEST_F(ScriptManagerDialogTest, ArrowsMoveRowsWithinTheListAndClosingWritesTheOrder) {
     open({kTools, kMap, kChat});
     select(0);
     QTest::mouseClick(dialog.m_moveUpButton, Qt::LeftButton);
@@ -98,7 +98,7 @@ TEST_F(ScriptManagerTest, ArrowsMoveRowsWithinTheListAndClosingWritesTheOrder) {
     EXPECT_EQ(scripts.modules[2].fileName, kTools.fileName);
 }
 
-TEST_F(ScriptManagerTest, ReloadTakesTheRowsOrderAndReloadsTheHost) {
+TEST_F(ScriptManagerDialogTest, ReloadTakesTheRowsOrderAndReloadsTheHost) {
     open({kTools, kMap});
     select(1);
     QTest::mouseClick(dialog.m_moveUpButton, Qt::LeftButton);
@@ -110,7 +110,7 @@ TEST_F(ScriptManagerTest, ReloadTakesTheRowsOrderAndReloadsTheHost) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(ScriptManagerTest, UncheckingDisablesAtOnceAndRemoveDropsTheModule) {
+TEST_F(ScriptManagerDialogTest, UncheckingDisablesAtOnceAndRemoveDropsTheModule) {
     open({kTools, kMap});
     dialog.m_list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(scripts.order(), "tools- map- ");
@@ -120,7 +120,7 @@ TEST_F(ScriptManagerTest, UncheckingDisablesAtOnceAndRemoveDropsTheModule) {
     EXPECT_EQ(rows(), "tools- ");
 }
 
-TEST_F(ScriptManagerTest, RenamingTrimsAndBlanksCancel) {
+TEST_F(ScriptManagerDialogTest, RenamingTrimsAndBlanksCancel) {
     open({kTools, kMap});
     QTreeWidgetItem* row = dialog.m_list->topLevelItem(0);
     row->setText(0, "  helpers ");
@@ -131,7 +131,7 @@ TEST_F(ScriptManagerTest, RenamingTrimsAndBlanksCancel) {
     EXPECT_EQ(scripts.modules[0].name, "helpers");
 }
 
-TEST_F(ScriptManagerTest, EditOpensTheRowsOwnFile) {
+TEST_F(ScriptManagerDialogTest, EditOpensTheRowsOwnFile) {
     open({kTools, kMap});
     select(1);
     QTest::mouseClick(dialog.m_moveUpButton, Qt::LeftButton);
@@ -139,7 +139,7 @@ TEST_F(ScriptManagerTest, EditOpensTheRowsOwnFile) {
     EXPECT_EQ(services.calls, std::vector<std::string>{"open %SessionPath%/map.krs"});
 }
 
-TEST_F(ScriptManagerTest, EditWithoutAnAssociationRegistersTheChosenProgramForKrs) {
+TEST_F(ScriptManagerDialogTest, EditWithoutAnAssociationRegistersTheChosenProgramForKrs) {
     open({kTools});
     select(0);
     services.openResult = kNoAssociation;
@@ -151,7 +151,7 @@ TEST_F(ScriptManagerTest, EditWithoutAnAssociationRegistersTheChosenProgramForKr
     EXPECT_EQ(services.calls, expected);
 }
 
-TEST_F(ScriptManagerTest, EditWithoutAnAssociationRunsTheProgramForOtherExtensions) {
+TEST_F(ScriptManagerDialogTest, EditWithoutAnAssociationRunsTheProgramForOtherExtensions) {
     open({kChat});
     select(0);
     services.openResult = kNoAssociation;
@@ -173,7 +173,7 @@ TEST_F(ScriptManagerTest, EditWithoutAnAssociationRunsTheProgramForOtherExtensio
     EXPECT_EQ(services.calls, std::vector<std::string>{"open /home/p/chat.txt"});
 }
 
-TEST_F(ScriptManagerTest, MenuOffersTheScriptEntries) {
+TEST_F(ScriptManagerDialogTest, MenuOffersTheScriptEntries) {
     open({});
     QStringList entries;
     for (QAction* action : dialog.m_menu->actions())

@@ -21,7 +21,7 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 // The organizer on a real rule collection (the aliases unless a test opens another kind).
-class OrganizerTest : public ::testing::Test {
+class RuleOrganizerDialogTest : public ::testing::Test {
 protected:
     void open(const std::vector<RuleFields>& rules, ICollection* kind = nullptr) {
         target = kind ? kind : &aliases;
@@ -80,7 +80,7 @@ RuleFields makeRule(const char* name, const char* pattern = "p", const char* com
     return r;
 }
 
-TEST_F(OrganizerTest, OpensOnActionsWithTheNewRuleRowSelectedInAddMode) {
+TEST_F(RuleOrganizerDialogTest, OpensOnActionsWithTheNewRuleRowSelectedInAddMode) {
     open({makeRule("hungry", "You are hungry", "eat bread\r\ndrink"), makeRule("b"), makeRule("c")},
          &actions);
     EXPECT_EQ(dialog.windowTitle(), "Actions");
@@ -102,7 +102,7 @@ TEST_F(OrganizerTest, OpensOnActionsWithTheNewRuleRowSelectedInAddMode) {
     EXPECT_TRUE(dialog.m_deleteButton->isEnabled());
 }
 
-TEST_F(OrganizerTest, CaptionFollowsTheCollectionKind) {
+TEST_F(RuleOrganizerDialogTest, CaptionFollowsTheCollectionKind) {
     SubstituteCollection substitutes;
     for (auto [kind, caption] : {std::pair<ICollection*, const char*>{&substitutes, "Substitutes"},
                                  std::pair<ICollection*, const char*>{&aliases, "Aliases"}}) {
@@ -113,7 +113,7 @@ TEST_F(OrganizerTest, CaptionFollowsTheCollectionKind) {
     }
 }
 
-TEST_F(OrganizerTest, LeavingThePatternBoxFillsAnEmptyName) {
+TEST_F(RuleOrganizerDialogTest, LeavingThePatternBoxFillsAnEmptyName) {
     open({});
     dialog.m_pattern->setFocus();
     QTest::keyClicks(dialog.m_pattern, "^k (.*)");
@@ -125,7 +125,7 @@ TEST_F(OrganizerTest, LeavingThePatternBoxFillsAnEmptyName) {
     EXPECT_EQ(dialog.m_name->text(), "kill");
 }
 
-TEST_F(OrganizerTest, AddAppendsAndEmptyFieldsAreRefused) {
+TEST_F(RuleOrganizerDialogTest, AddAppendsAndEmptyFieldsAreRefused) {
     open({makeRule("one")});
     QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_TRUE(services.calls.empty());
@@ -148,7 +148,7 @@ TEST_F(OrganizerTest, AddAppendsAndEmptyFieldsAreRefused) {
     EXPECT_TRUE(dialog.m_name->text().isEmpty());
 }
 
-TEST_F(OrganizerTest, RejectedPatternInAddModeLeavesTheRuleWithAnEmptyPattern) {
+TEST_F(RuleOrganizerDialogTest, RejectedPatternInAddModeLeavesTheRuleWithAnEmptyPattern) {
     open({});
     dialog.m_name->setText("broken");
     dialog.m_pattern->setText("(");
@@ -160,7 +160,7 @@ TEST_F(OrganizerTest, RejectedPatternInAddModeLeavesTheRuleWithAnEmptyPattern) {
     EXPECT_EQ(rows(), expected);
 }
 
-TEST_F(OrganizerTest, RejectedPatternInUpdateModeKeepsOnlyTheFlagsWrittenBeforeIt) {
+TEST_F(RuleOrganizerDialogTest, RejectedPatternInUpdateModeKeepsOnlyTheFlagsWrittenBeforeIt) {
     open({makeRule("old", "good", "cmd")});
     click(0);
     dialog.m_active->setChecked(false);
@@ -180,7 +180,7 @@ TEST_F(OrganizerTest, RejectedPatternInUpdateModeKeepsOnlyTheFlagsWrittenBeforeI
     EXPECT_EQ(dialog.m_pattern->text(), "good");
 }
 
-TEST_F(OrganizerTest, PriorityButtonsSwapNeighboursAndKeepTheRowSelected) {
+TEST_F(RuleOrganizerDialogTest, PriorityButtonsSwapNeighboursAndKeepTheRowSelected) {
     open({makeRule("a"), makeRule("b"), makeRule("c")});
     QTest::mouseClick(dialog.m_priorityUpButton, Qt::LeftButton);  // new-rule row
     QTest::mouseClick(dialog.m_priorityDownButton, Qt::LeftButton);
@@ -202,7 +202,7 @@ TEST_F(OrganizerTest, PriorityButtonsSwapNeighboursAndKeepTheRowSelected) {
     EXPECT_EQ(rows(), expected);
 }
 
-TEST_F(OrganizerTest, ClickingAnotherRowAppliesTheEditToTheRuleBeingEdited) {
+TEST_F(RuleOrganizerDialogTest, ClickingAnotherRowAppliesTheEditToTheRuleBeingEdited) {
     open({makeRule("a"), makeRule("b")});
     click(0);
     dialog.m_commands->setPlainText("changed");
@@ -212,7 +212,7 @@ TEST_F(OrganizerTest, ClickingAnotherRowAppliesTheEditToTheRuleBeingEdited) {
     EXPECT_EQ(dialog.m_name->text(), "b");
 }
 
-TEST_F(OrganizerTest, HeaderClicksSortByTextAndFlipTheCurrentColumn) {
+TEST_F(RuleOrganizerDialogTest, HeaderClicksSortByTextAndFlipTheCurrentColumn) {
     open({makeRule("b"), makeRule("A"), makeRule("c")});
     auto firstColumn = [this] {
         std::string names;
@@ -236,7 +236,7 @@ TEST_F(OrganizerTest, HeaderClicksSortByTextAndFlipTheCurrentColumn) {
     EXPECT_EQ(fresh.m_list->topLevelItem(0)->text(0), "c");
 }
 
-TEST_F(OrganizerTest, DeleteRemovesWithoutApplyingAndLoadsTheLastRow) {
+TEST_F(RuleOrganizerDialogTest, DeleteRemovesWithoutApplyingAndLoadsTheLastRow) {
     open({makeRule("a"), makeRule("b"), makeRule("c")});
     click(0);
     dialog.m_commands->setPlainText("pending");
@@ -249,7 +249,7 @@ TEST_F(OrganizerTest, DeleteRemovesWithoutApplyingAndLoadsTheLastRow) {
     EXPECT_EQ(dialog.m_name->text(), "c");
 }
 
-TEST_F(OrganizerTest, EscapeInTheCommandBoxInsertsAnEscapeAndClosingApplies) {
+TEST_F(RuleOrganizerDialogTest, EscapeInTheCommandBoxInsertsAnEscapeAndClosingApplies) {
     open({makeRule("a")});
     click(0);
     dialog.m_commands->clear();

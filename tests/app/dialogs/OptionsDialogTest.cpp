@@ -26,7 +26,7 @@ std::string colorName(std::uint32_t bgr) {
 }
 
 // The options dialog on a real session: its terminal, command handler and command box.
-class OptionsTest : public ::testing::Test {
+class OptionsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         session.JumpOnOutput = true;
@@ -50,7 +50,7 @@ protected:
     OptionsDialog dialog;
 };
 
-TEST_F(OptionsTest, BindToShowsTheSessionsValues) {
+TEST_F(OptionsDialogTest, BindToShowsTheSessionsValues) {
     EXPECT_EQ(dialog.windowTitle(), "Options");
     EXPECT_TRUE(dialog.m_jumpOnOutput->isChecked());
     EXPECT_FALSE(dialog.m_jumpOnKeyPress->isChecked());
@@ -63,7 +63,7 @@ TEST_F(OptionsTest, BindToShowsTheSessionsValues) {
     EXPECT_FALSE(dialog.pickDefaultMode());
 }
 
-TEST_F(OptionsTest, DoneAppliesTheFourDeferredValues) {
+TEST_F(OptionsDialogTest, DoneAppliesTheFourDeferredValues) {
     dialog.m_jumpOnOutput->setChecked(false);
     dialog.m_jumpOnKeyPress->setChecked(true);
     dialog.m_speedWalk->setChecked(false);
@@ -78,7 +78,7 @@ TEST_F(OptionsTest, DoneAppliesTheFourDeferredValues) {
     EXPECT_EQ(terminal().TabWidth, 12);
 }
 
-TEST_F(OptionsTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {
+TEST_F(OptionsDialogTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {
     dialog.m_walkLetters->selectAll();
     QTest::keyClicks(dialog.m_walkLetters, "nesw");
     EXPECT_EQ(session.CmdHandler().WalkLetters, "nesw");
@@ -90,7 +90,7 @@ TEST_F(OptionsTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {
     EXPECT_EQ(terminal().TabWidth, 4);
 }
 
-TEST_F(OptionsTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {
+TEST_F(OptionsDialogTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {
     QTest::mouseClick(dialog.m_pickDefaultButton, Qt::LeftButton);
     EXPECT_TRUE(dialog.pickDefaultMode());
     EXPECT_EQ(dialog.cursor().shape(), Qt::CrossCursor);
@@ -109,13 +109,13 @@ TEST_F(OptionsTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {
     EXPECT_EQ(terminal().DefaultColor, 12);
 }
 
-TEST_F(OptionsTest, CancelledColourDialogChangesNothing) {
+TEST_F(OptionsDialogTest, CancelledColourDialogChangesNothing) {
     QTest::mouseClick(dialog.m_colorBoxes[3], Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"color #ff0000"});
     EXPECT_EQ(terminal().Color(3), 0x0000FFu);
 }
 
-TEST_F(OptionsTest, RecallDefaultsRefillsTheBoxesWithTheDefaultPaletteAtOnce) {
+TEST_F(OptionsDialogTest, RecallDefaultsRefillsTheBoxesWithTheDefaultPaletteAtOnce) {
     QTest::mouseClick(dialog.m_recallDefaultsButton, Qt::LeftButton);
     const VT100 fresh;
     for (int i = 0; i < 16; ++i) {
@@ -124,7 +124,7 @@ TEST_F(OptionsTest, RecallDefaultsRefillsTheBoxesWithTheDefaultPaletteAtOnce) {
     }
 }
 
-TEST_F(OptionsTest, FontDialogIsPresetAndItsCancelKeepsTheFont) {
+TEST_F(OptionsDialogTest, FontDialogIsPresetAndItsCancelKeepsTheFont) {
     terminal().SetFont("DejaVu Sans Mono", 10, true);
     QTest::mouseClick(dialog.m_changeFontButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{"font DejaVu Sans Mono 10 bold"});
@@ -140,7 +140,7 @@ TEST_F(OptionsTest, FontDialogIsPresetAndItsCancelKeepsTheFont) {
     EXPECT_FALSE(terminal().FontBold());
 }
 
-TEST_F(OptionsTest, TextAndBackColourTheCommandBoxAndTheExample) {
+TEST_F(OptionsDialogTest, TextAndBackColourTheCommandBoxAndTheExample) {
     session.SetCmdBoxForeColor(0x000000);
     session.SetCmdBoxBackColor(0xFFFFFF);
     services.colorAnswer = QColor(Qt::yellow);

@@ -3,8 +3,8 @@
 namespace kestrune {
 
 void ErrorHandler::ReportError(const std::string& message) {
-    m_lastMessage = message;
-    m_reporter.ShowMessage(message, kTitle);
+    lastMessage_ = message;
+    reporter_.ShowMessage(message, kTitle);
 }
 
 }  // namespace kestrune

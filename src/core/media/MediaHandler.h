@@ -39,8 +39,8 @@ public:
 
     // Never throws; the outcome stays in LastShellError (kShellOk, kShellNoAssociation, ...).
     void ShellOpen(const std::string& fileName);
-    std::int32_t LastShellError() const { return m_lastShellError; }
-    void SetScriptOpenerLookup(ScriptOpenerLookup lookup) { m_scriptOpener = std::move(lookup); }
+    std::int32_t LastShellError() const { return lastShellError_; }
+    void SetScriptOpenerLookup(ScriptOpenerLookup lookup) { scriptOpener_ = std::move(lookup); }
 
     // Starts the program of the command line without a shell; any failure is reported once as
     // "Could not find program.".
@@ -51,22 +51,22 @@ public:
     // folder cannot be reached or listed (a missing folder only matches nothing).
     std::string FindRandomFile(const std::string& pattern);
 
-    ErrorHandler& Errors() { return m_errors; }
-    bool WaveOutputPresent() const { return m_waveOutputPresent; }
+    ErrorHandler& Errors() { return errors_; }
+    bool WaveOutputPresent() const { return waveOutputPresent_; }
 
 private:
     bool OpenWithRegisteredScriptEditor(const std::string& file);
 
-    SoundOutput& m_sound;
-    MediaBackendProvider& m_media;
-    ShellServices& m_shell;
-    ErrorHandler m_errors;
-    const bool m_waveOutputPresent;
-    std::unique_ptr<KestruneMediaPlayer> m_music;
-    std::unique_ptr<KestruneMediaPlayer> m_soundPlayer;
-    std::int32_t m_lastShellError = kShellOk;
-    ScriptOpenerLookup m_scriptOpener;
-    std::mt19937 m_random;
+    SoundOutput& sound_;
+    MediaBackendProvider& media_;
+    ShellServices& shell_;
+    ErrorHandler errors_;
+    const bool waveOutputPresent_;
+    std::unique_ptr<KestruneMediaPlayer> music_;
+    std::unique_ptr<KestruneMediaPlayer> soundPlayer_;
+    std::int32_t lastShellError_ = kShellOk;
+    ScriptOpenerLookup scriptOpener_;
+    std::mt19937 random_;
 };
 
 // FindRandomFile's listing error: the folder cannot be reached or read.

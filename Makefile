@@ -1,8 +1,10 @@
 # Thin wrappers over the CMake presets. `make run` builds and starts Kestrune; `make test` builds
 # and runs every test. Both install the Debian packages they need first.
 JOBS ?= $(shell nproc)
+# How long `make fuzz-run` lets each fuzz target run.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build test test-asan bench fuzz format format-check clean
+.PHONY: deps run build test test-asan bench fuzz fuzz-run format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +32,10 @@ bench: build
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target at once for FUZZ_SECONDS on a scratch copy of its corpus; fails on a crash.
+fuzz-run: fuzz
+	@bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

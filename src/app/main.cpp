@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "app/shell/frmMain.h"
+#include "app/shell/MainWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     // with blanks needs no quotes (and quotes stay part of the name).
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    kestrune::frmMain window;
+    kestrune::MainWindow window;
     window.installMediaServices();
     window.show();
     window.startUp(args.join(QLatin1Char(' ')));

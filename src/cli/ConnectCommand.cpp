@@ -9,12 +9,12 @@
 #include <iostream>
 #include <memory>
 
-#include "app/platform/net/QtSocket.h"
 #include "base/text/Convert.h"
 #include "cli/Commands.h"
 #include "cli/SessionOptions.h"
 #include "core/session/Session.h"
 #include "core/terminal/VT100.h"
+#include "platform/net/QtSocket.h"
 
 namespace kestrune::cli {
 

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/DialogServices.h"
-#include "app/session/frmSession.h"
-#include "app/shell/frmMain.h"
+#include "app/session/SessionWindow.h"
+#include "app/shell/MainWindow.h"
 #include "core/persistence/RecentSessionList.h"
 
 namespace kestrune {
@@ -55,12 +55,12 @@ protected:
             return QMessageBox::Ok;
         };
         previous = setDialogServices(services);
-        frmMain::setOpenDialog([this](QWidget*, const QString& title, const QString& filter) {
+        MainWindow::setOpenDialog([this](QWidget*, const QString& title, const QString& filter) {
             dialogs.push_back(title + "|" + filter);
             return takeAnswer();
         });
-        frmSession::setSaveDialog([this](QWidget*, const QString& title, const QString& file,
-                                         const QString& filter) -> std::optional<QString> {
+        SessionWindow::setSaveDialog([this](QWidget*, const QString& title, const QString& file,
+                                            const QString& filter) -> std::optional<QString> {
             dialogs.push_back(title + "|" + file + "|" + filter);
             if (cancelSave) {
                 return std::nullopt;
@@ -77,8 +77,8 @@ protected:
             }
         }
         setDialogServices(previous);
-        frmMain::setOpenDialog(nullptr);
-        frmSession::setSaveDialog(nullptr);
+        MainWindow::setOpenDialog(nullptr);
+        SessionWindow::setSaveDialog(nullptr);
         qputenv("KESTRUNE_CONFIG_DIR", runSettings);
         std::filesystem::remove_all(root);
     }

@@ -6,7 +6,7 @@
 
 #include "AppFixture.h"
 #include "TerminalText.h"
-#include "app/dialogs/frmConnection.h"
+#include "app/dialogs/ConnectionDialog.h"
 
 namespace kestrune {
 namespace {
@@ -15,7 +15,7 @@ class ConnectionDialogTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        window = std::make_unique<frmSession>(nullptr);
+        window = std::make_unique<SessionWindow>(nullptr);
         window->show();
         session().Host = "mud.example.org";
         session().Port = 4000;
@@ -25,24 +25,24 @@ protected:
     bool connectAttempted() {
         return screenText(session().Terminal()).find("#Connecting to ") != std::string::npos;
     }
-    std::unique_ptr<frmSession> window;
+    std::unique_ptr<SessionWindow> window;
 };
 
 TEST_F(ConnectionDialogTest, NotConnectedButtonStoresAndConnects) {
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Connection"));
-    EXPECT_EQ(dialog.txtName()->text(), QStringLiteral("Castle"));
-    EXPECT_EQ(dialog.txtHost()->text(), QStringLiteral("mud.example.org"));
-    EXPECT_EQ(dialog.txtPort()->text(), QStringLiteral("4000"));
-    EXPECT_EQ(dialog.cmdConnect()->text(), QStringLiteral("&Connect"));
-    EXPECT_TRUE(dialog.lblMessage()->text().isEmpty());
-    EXPECT_TRUE(dialog.cmdConnect()->isDefault());
+    EXPECT_EQ(dialog.nameEdit()->text(), QStringLiteral("Castle"));
+    EXPECT_EQ(dialog.hostEdit()->text(), QStringLiteral("mud.example.org"));
+    EXPECT_EQ(dialog.portEdit()->text(), QStringLiteral("4000"));
+    EXPECT_EQ(dialog.connectButton()->text(), QStringLiteral("&Connect"));
+    EXPECT_TRUE(dialog.messageLabel()->text().isEmpty());
+    EXPECT_TRUE(dialog.connectButton()->isDefault());
 
-    dialog.txtName()->setText(QStringLiteral("Keep"));
-    dialog.txtHost()->setText(QStringLiteral("127.0.0.1"));
-    dialog.txtPort()->setText(QStringLiteral(" 23 "));
-    dialog.cmdConnect()->click();
+    dialog.nameEdit()->setText(QStringLiteral("Keep"));
+    dialog.hostEdit()->setText(QStringLiteral("127.0.0.1"));
+    dialog.portEdit()->setText(QStringLiteral(" 23 "));
+    dialog.connectButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(session().SessionName(), "Keep");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Keep"));
@@ -55,22 +55,22 @@ TEST_F(ConnectionDialogTest, NotConnectedButtonStoresAndConnects) {
 TEST_F(ConnectionDialogTest, ConnectedButtonAppliesWithoutReconnecting) {
     std::vector<std::string> sent;
     session().SetConnectedWithoutSocket([&](std::string_view b) { sent.emplace_back(b); });
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
-    EXPECT_EQ(dialog.cmdConnect()->text(), QStringLiteral("&Apply"));
-    EXPECT_EQ(dialog.lblMessage()->text(),
+    EXPECT_EQ(dialog.connectButton()->text(), QStringLiteral("&Apply"));
+    EXPECT_EQ(dialog.messageLabel()->text(),
               QStringLiteral("These settings will be used for the next connection you make."));
-    dialog.txtPort()->setText(QStringLiteral("5000"));
-    dialog.cmdConnect()->click();
+    dialog.portEdit()->setText(QStringLiteral("5000"));
+    dialog.connectButton()->click();
     EXPECT_EQ(session().Port, 5000);
     EXPECT_FALSE(connectAttempted());
 }
 
 TEST_F(ConnectionDialogTest, CloseCommandStoresWithoutConnecting) {
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
-    dialog.txtName()->setText(QStringLiteral("Renamed"));
-    dialog.txtPort()->setText(QStringLiteral("4001"));
+    dialog.nameEdit()->setText(QStringLiteral("Renamed"));
+    dialog.portEdit()->setText(QStringLiteral("4001"));
     dialog.show();
     dialog.close();
     EXPECT_EQ(session().SessionName(), "Renamed");
@@ -79,16 +79,16 @@ TEST_F(ConnectionDialogTest, CloseCommandStoresWithoutConnecting) {
 }
 
 TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {
-    frmConnection dialog;
+    ConnectionDialog dialog;
     dialog.BindTo(session());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    dialog.txtPort()->setFocus();
-    dialog.txtPort()->setText(QStringLiteral("abc"));
-    dialog.txtHost()->setFocus();
+    dialog.portEdit()->setFocus();
+    dialog.portEdit()->setText(QStringLiteral("abc"));
+    dialog.hostEdit()->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(dialog.txtPort()->hasFocus());
-    dialog.cmdConnect()->click();
+    EXPECT_TRUE(dialog.portEdit()->hasFocus());
+    dialog.connectButton()->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(session().Port, 4000);
     EXPECT_FALSE(connectAttempted());
@@ -112,7 +112,7 @@ TEST(ConnectionDialogPort, Conversion) {
         {"0x17", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(frmConnection::parsePort(text), expected) << text.toStdString();
+        EXPECT_EQ(ConnectionDialog::parsePort(text), expected) << text.toStdString();
     }
 }
 

@@ -14,10 +14,10 @@
 #include <fstream>
 
 #include "AppFixture.h"
-#include "app/dialogs/frmConnection.h"
-#include "app/session/CmdBox.h"
+#include "app/dialogs/ConnectionDialog.h"
+#include "app/session/CommandBox.h"
 #include "app/shell/Application.h"
-#include "app/shell/frmRecent.h"
+#include "app/shell/RecentSessionsDialog.h"
 #include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
@@ -25,8 +25,8 @@ namespace {
 
 class MainWindowTest : public AppFixture {
 protected:
-    std::unique_ptr<frmMain> makeMain() {
-        auto main = std::make_unique<frmMain>();
+    std::unique_ptr<MainWindow> makeMain() {
+        auto main = std::make_unique<MainWindow>();
         main->setApplicationFolder(programFolder());
         main->show();
         return main;
@@ -45,10 +45,10 @@ protected:
     // Closes the next connection dialog with its close command, noting the name it showed.
     void closeConnectionDialog(QString* shownName = nullptr) {
         onNextModal([shownName](QWidget* w) {
-            auto* dialog = qobject_cast<frmConnection*>(w);
+            auto* dialog = qobject_cast<ConnectionDialog*>(w);
             ASSERT_NE(dialog, nullptr);
             if (shownName != nullptr) {
-                *shownName = dialog->txtName()->text();
+                *shownName = dialog->nameEdit()->text();
             }
             dialog->reject();
         });
@@ -92,13 +92,14 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
               (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"}));
     EXPECT_EQ(menuTexts(menus[5]),
               (QStringList{"&Online Documentation", "&Check version", "&About "}));
-    for (QAction* a : {main->mnuFileSaveOnExit, main->mnuViewToolbar, main->mnuViewStatusBar}) {
+    for (QAction* a :
+         {main->m_fileSaveOnExitAction, main->m_viewToolbarAction, main->m_viewStatusBarAction}) {
         EXPECT_TRUE(a->isCheckable() && a->isChecked()) << a->text().toStdString();
     }
     // Items that act on a session window are off while there is none.
-    EXPECT_FALSE(main->mnuEditPaste->isEnabled());
-    EXPECT_FALSE(main->mnuSessionConnection->isEnabled());
-    EXPECT_TRUE(main->mnuFileNew->isEnabled());
+    EXPECT_FALSE(main->m_editPasteAction->isEnabled());
+    EXPECT_FALSE(main->m_sessionConnectionAction->isEnabled());
+    EXPECT_TRUE(main->m_fileNewAction->isEnabled());
 
     auto* toolbar = main->findChild<QToolBar*>();
     ASSERT_NE(toolbar, nullptr);
@@ -111,15 +112,15 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
     }
     EXPECT_EQ(tips, (QStringList{"New", "Open", "Save", "-", "Cut", "Copy", "Paste"}));
 
-    main->mnuViewToolbar->trigger();
+    main->m_viewToolbarAction->trigger();
     EXPECT_FALSE(toolbar->isVisible());
-    main->mnuViewStatusBar->trigger();
+    main->m_viewStatusBarAction->trigger();
     EXPECT_FALSE(main->statusBar()->isVisible());
-    main->mnuFileSaveOnExit->trigger();
-    EXPECT_FALSE(application().blnSaveOnExit);
+    main->m_fileSaveOnExitAction->trigger();
+    EXPECT_FALSE(application().saveOnExit);
     // Commands on no session, and Refresh, do nothing and report nothing.
-    main->mnuViewRefresh->trigger();
-    main->mnuFileSaveAll->trigger();
+    main->m_viewRefreshAction->trigger();
+    main->m_fileSaveAllAction->trigger();
     EXPECT_TRUE(messages.empty());
 }
 
@@ -160,14 +161,14 @@ TEST_F(MainWindowTest, CommandLineOpensTheFileAndRecordsIt) {
     main->startUp(QString::fromStdString(file));
     EXPECT_EQ(shown, QStringLiteral("Castle"));
     ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
-    frmSession* s = main->activeSession();
+    SessionWindow* s = main->activeSession();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->session().FileName, file);
     EXPECT_EQ(s->windowTitle(), QStringLiteral("Castle"));
     EXPECT_TRUE(main->mdiArea()->subWindowList()[0]->isMaximized());
     ASSERT_EQ(recentSessions().Count(), 1);
     EXPECT_EQ(recentSessions().ItemSessionName(0), "Castle");
-    EXPECT_TRUE(main->mnuEditPaste->isEnabled());
+    EXPECT_TRUE(main->m_editPasteAction->isEnabled());
 }
 
 TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
@@ -178,10 +179,10 @@ TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
     auto main = makeMain();
     QStringList rows;
     onNextModal([&](QWidget* w) {
-        auto* picker = qobject_cast<frmRecent*>(w);
+        auto* picker = qobject_cast<RecentSessionsDialog*>(w);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->windowTitle(), QStringLiteral("Recent connections..."));
-        QTreeWidget* list = picker->lvwRecent();
+        QTreeWidget* list = picker->recentList();
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             rows << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
         }
@@ -203,14 +204,14 @@ TEST_F(MainWindowTest, StartUpShowsThePickerNewestFirstAndOpensTheChoice) {
 TEST_F(MainWindowTest, PickerWithAnEmptyListOffersANewSession) {
     auto main = makeMain();
     onNextModal([&](QWidget* w) {
-        auto* picker = qobject_cast<frmRecent*>(w);
+        auto* picker = qobject_cast<RecentSessionsDialog*>(w);
         ASSERT_NE(picker, nullptr);
-        ASSERT_EQ(picker->lvwRecent()->topLevelItemCount(), 1);
-        picker->lvwRecent()->setCurrentItem(picker->lvwRecent()->topLevelItem(0));
+        ASSERT_EQ(picker->recentList()->topLevelItemCount(), 1);
+        picker->recentList()->setCurrentItem(picker->recentList()->topLevelItem(0));
         closeConnectionDialog();
-        emit picker->lvwRecent()->itemDoubleClicked(picker->lvwRecent()->topLevelItem(0), 0);
+        emit picker->recentList()->itemDoubleClicked(picker->recentList()->topLevelItem(0), 0);
     });
-    main->mnuFileRecent->trigger();
+    main->m_fileRecentAction->trigger();
     ASSERT_NE(main->activeSession(), nullptr);
     EXPECT_EQ(main->activeSession()->session().FileName, "");
     EXPECT_EQ(main->activeSession()->session().SessionName(), "");
@@ -220,12 +221,12 @@ TEST_F(MainWindowTest, NewSessionsCountOnAndClearTheirName) {
     auto main = makeMain();
     QString shown = QStringLiteral("unset");
     closeConnectionDialog(&shown);
-    main->mnuFileNew->trigger();
+    main->m_fileNewAction->trigger();
     EXPECT_EQ(shown, QString());
     EXPECT_EQ(main->sessionCounter(), 1);
     EXPECT_TRUE(main->mdiArea()->subWindowList()[0]->isMaximized());
     EXPECT_EQ(main->Sessions().Count(), 1);
-    main->mnuFileClose->trigger();
+    main->m_fileCloseAction->trigger();
     QApplication::processEvents();
     EXPECT_EQ(main->Sessions().Count(), 0);
 
@@ -260,29 +261,29 @@ TEST_F(MainWindowTest, EditAndSaveCommandsActOnTheActiveWindow) {
     main->NewSession();
     auto windows = main->mdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
-    auto* first = qobject_cast<frmSession*>(windows[0]->widget());
-    auto* second = qobject_cast<frmSession*>(windows[1]->widget());
+    auto* first = qobject_cast<SessionWindow*>(windows[0]->widget());
+    auto* second = qobject_cast<SessionWindow*>(windows[1]->widget());
     first->session().SetSessionName("One");
     second->session().SetSessionName("Two");
 
     main->mdiArea()->setActiveSubWindow(windows[1]);
-    second->cmdBox()->setFocus();
+    second->commandBox()->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("kill rat"));
-    main->mnuEditPaste->trigger();
-    EXPECT_EQ(second->cmdBox()->toPlainText(), QStringLiteral("kill rat"));
-    EXPECT_TRUE(first->cmdBox()->toPlainText().isEmpty());
+    main->m_editPasteAction->trigger();
+    EXPECT_EQ(second->commandBox()->toPlainText(), QStringLiteral("kill rat"));
+    EXPECT_TRUE(first->commandBox()->toPlainText().isEmpty());
 
     answers = {QString::fromStdString(path("two.xml"))};
-    main->mnuFileSave->trigger();
+    main->m_fileSaveAction->trigger();
     ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0], "Save 'Two' As ...||" + frmSession::saveFilter());
+    EXPECT_EQ(dialogs[0], "Save 'Two' As ...||" + SessionWindow::saveFilter());
     EXPECT_TRUE(std::filesystem::exists(path("two.xml")));
     EXPECT_EQ(second->session().FileName, path("two.xml"));
     EXPECT_EQ(recentSessions().ItemFileName(recentSessions().Count() - 1), path("two.xml"));
 
     // Save All walks the collection: the first asks for a name, the second saves in place.
     cancelSave = true;
-    main->mnuFileSaveAll->trigger();
+    main->m_fileSaveAllAction->trigger();
     EXPECT_EQ(dialogs.size(), 2u);
     EXPECT_TRUE(messages.empty());
 }
@@ -294,7 +295,7 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
         main->showNormal();
         main->move(40, 50);
         main->resize(500, 400);
-        main->mnuFileSaveOnExit->trigger();
+        main->m_fileSaveOnExitAction->trigger();
         EXPECT_TRUE(main->close());
     }
     EXPECT_EQ(setting("SaveOnExit"), 0);
@@ -304,8 +305,8 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
     const std::int32_t left = setting("MainLeft");
     {
         auto main = makeMain();
-        EXPECT_FALSE(main->mnuFileSaveOnExit->isChecked());
-        EXPECT_FALSE(application().blnSaveOnExit);
+        EXPECT_FALSE(main->m_fileSaveOnExitAction->isChecked());
+        EXPECT_FALSE(application().saveOnExit);
         EXPECT_EQ(main->size(), QSize(500, 400));
         EXPECT_EQ(main->pos().x() * 15, left);
         main->showMaximized();
@@ -318,7 +319,7 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
                                std::int32_t{0});
     {
         auto main = makeMain();
-        main->mnuFileSaveOnExit->trigger();
+        main->m_fileSaveOnExitAction->trigger();
         main->showMinimized();
         EXPECT_TRUE(main->close());
     }
@@ -330,8 +331,8 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
 TEST_F(MainWindowTest, FirstRunFallsBackToTheDefaultPlacement) {
     auto main = makeMain();
     EXPECT_EQ(main->size(), QSize(6500 / 15, 6500 / 15));
-    EXPECT_TRUE(main->mnuFileSaveOnExit->isChecked());
-    EXPECT_TRUE(application().blnSaveOnExit);
+    EXPECT_TRUE(main->m_fileSaveOnExitAction->isChecked());
+    EXPECT_TRUE(application().saveOnExit);
 }
 
 TEST_F(MainWindowTest, ClosingANamedSessionSavesItWhenSaveOnExitIsOn) {
@@ -369,13 +370,13 @@ TEST_F(MainWindowTest, AFailedSaveKeepsTheFileNameAndClosingAsksFirst) {
     Session& session = main->activeSession()->session();
 
     answers = {QString::fromStdString(path("missing/other.xml"))};
-    main->mnuFileSaveAs->trigger();
+    main->m_fileSaveAsAction->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(session.FileName, file);
 
     std::filesystem::remove_all(root / "gone");
-    main->mnuFileSaveAll->trigger();  // Save All goes through the same guard
+    main->m_fileSaveAllAction->trigger();  // Save All goes through the same guard
     EXPECT_EQ(session.FileName, file);
 
     // The recorder answers Ok, not Yes: the session stays, and so does the program.

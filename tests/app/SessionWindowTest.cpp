@@ -6,8 +6,8 @@
 
 #include "AppFixture.h"
 #include "TerminalText.h"
-#include "app/session/CmdBox.h"
-#include "app/session/ResizeBar.h"
+#include "app/session/CommandBox.h"
+#include "app/session/CommandBoxSplitter.h"
 #include "app/session/TerminalView.h"
 #include "base/Error.h"
 #include "core/commands/KeyBindingCollection.h"
@@ -20,7 +20,7 @@ class SessionWindowTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        window = std::make_unique<frmSession>(nullptr);
+        window = std::make_unique<SessionWindow>(nullptr);
         window->resize(400, 300);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -30,31 +30,30 @@ protected:
     VT100& terminal() { return session().Terminal(); }
 
     void barEvent(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int parentY) {
-        ResizeBar* bar = window->resizeBar();
+        CommandBoxSplitter* bar = window->splitter();
         const QPointF local(5, parentY - bar->y());
         QMouseEvent e(type, local, bar->mapToGlobal(local), button, held, Qt::NoModifier);
         QApplication::sendEvent(bar, &e);
     }
     void drag(int toY, Qt::MouseButton releaseWith = Qt::LeftButton) {
-        barEvent(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
-                 window->resizeBar()->y());
+        barEvent(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, window->splitter()->y());
         barEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, toY);
         barEvent(QEvent::MouseButtonRelease, releaseWith, Qt::NoButton, toY);
     }
 
-    std::unique_ptr<frmSession> window;
+    std::unique_ptr<SessionWindow> window;
     std::vector<std::string> sent;
 };
 
 TEST_F(SessionWindowTest, LayoutKeepsTheCommandBoxHeightAtTheBottom) {
-    const int h = window->cmdBox()->height();
+    const int h = window->commandBox()->height();
     EXPECT_EQ(h, 73);  // 1095 twips
     for (const QSize size : {QSize(400, 300), QSize(700, 520), QSize(10, 20)}) {
         window->resize(size);
         const int W = size.width();
         const int H = size.height();
-        EXPECT_EQ(window->cmdBox()->geometry(), QRect(0, H - h, W, h));
-        EXPECT_EQ(window->resizeBar()->geometry(), QRect(0, H - h - 3, W, 3));
+        EXPECT_EQ(window->commandBox()->geometry(), QRect(0, H - h, W, h));
+        EXPECT_EQ(window->splitter()->geometry(), QRect(0, H - h - 3, W, 3));
         EXPECT_EQ(window->terminalView()->geometry(), QRect(0, 0, W, std::max(0, H - h - 3)));
     }
 }
@@ -62,37 +61,38 @@ TEST_F(SessionWindowTest, LayoutKeepsTheCommandBoxHeightAtTheBottom) {
 TEST_F(SessionWindowTest, SplitterRules) {
     const int H = window->height();
     drag(100);  // the box takes everything below the release point
-    EXPECT_EQ(window->cmdBox()->height(), H - 100);
+    EXPECT_EQ(window->commandBox()->height(), H - 100);
     EXPECT_EQ(window->terminalView()->height(), 100 - 3);
 
     drag(-40);  // to the very top: the terminal shrinks to nothing
-    EXPECT_EQ(window->cmdBox()->height(), H - 3);
+    EXPECT_EQ(window->commandBox()->height(), H - 3);
     EXPECT_EQ(window->terminalView()->height(), 0);
 
     drag(H + 50);  // below the bottom: the box height becomes the terminal's top, 0
-    EXPECT_EQ(window->cmdBox()->height(), 0);
+    EXPECT_EQ(window->commandBox()->height(), 0);
     EXPECT_EQ(window->terminalView()->height(), H - 3);
 
     drag(150, Qt::RightButton);  // another button ends the drag without applying it
-    EXPECT_EQ(window->resizeBar()->y(), 150);
-    EXPECT_EQ(window->cmdBox()->height(), 0);
-    EXPECT_FALSE(window->resizeBar()->dragging());
+    EXPECT_EQ(window->splitter()->y(), 150);
+    EXPECT_EQ(window->commandBox()->height(), 0);
+    EXPECT_FALSE(window->splitter()->dragging());
     window->resize(window->width(), H + 1);  // the next layout pass puts the bar back
-    EXPECT_EQ(window->resizeBar()->y(), H + 1 - 3);
+    EXPECT_EQ(window->splitter()->y(), H + 1 - 3);
 }
 
 TEST_F(SessionWindowTest, MinimizedWindowSkipsLayoutUntilRestored) {
     window->showMinimized();
     window->resize(500, 400);
-    EXPECT_NE(window->cmdBox()->y(), 400 - 73);
+    EXPECT_NE(window->commandBox()->y(), 400 - 73);
     window->showNormal();
-    EXPECT_EQ(window->cmdBox()->geometry(), QRect(0, window->height() - 73, window->width(), 73));
+    EXPECT_EQ(window->commandBox()->geometry(),
+              QRect(0, window->height() - 73, window->width(), 73));
 }
 
 TEST_F(SessionWindowTest, EnterEvaluatesTheCommandAndLocalEchoOffHidesAndKeepsNothing) {
-    window->cmdBox()->setFocus();
-    QTest::keyClicks(window->cmdBox(), QStringLiteral("look"));
-    QTest::keyClick(window->cmdBox(), Qt::Key_Return);
+    window->commandBox()->setFocus();
+    QTest::keyClicks(window->commandBox(), QStringLiteral("look"));
+    QTest::keyClick(window->commandBox(), Qt::Key_Return);
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "look\r\n");
     EXPECT_NE(screenText(terminal()).find("look"), std::string::npos);  // local echo
@@ -100,12 +100,12 @@ TEST_F(SessionWindowTest, EnterEvaluatesTheCommandAndLocalEchoOffHidesAndKeepsNo
     session().ReceiveData("\xFF\xFB\x01");  // IAC WILL ECHO: the server echoes from now on
     ASSERT_FALSE(terminal().LocalEcho());
     sent.clear();
-    QTest::keyClicks(window->cmdBox(), QStringLiteral("hunter2"));
-    QTest::keyClick(window->cmdBox(), Qt::Key_Return);
+    QTest::keyClicks(window->commandBox(), QStringLiteral("hunter2"));
+    QTest::keyClick(window->commandBox(), Qt::Key_Return);
     EXPECT_EQ(sent, std::vector<std::string>{"hunter2\r\n"});
     EXPECT_EQ(screenText(terminal()).find("hunter2"), std::string::npos);
-    QTest::keyClick(window->cmdBox(), Qt::Key_PageUp);
-    EXPECT_EQ(window->cmdBox()->toPlainText(), QStringLiteral("look"));
+    QTest::keyClick(window->commandBox(), Qt::Key_PageUp);
+    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("look"));
 }
 
 TEST_F(SessionWindowTest, CharactersTypedIntoTheTerminalGoStraightOut) {
@@ -117,23 +117,23 @@ TEST_F(SessionWindowTest, CharactersTypedIntoTheTerminalGoStraightOut) {
 
 TEST_F(SessionWindowTest, CopyCutPasteFollowTheFocus) {
     QClipboard* clip = QApplication::clipboard();
-    window->cmdBox()->setFocus();
-    window->cmdBox()->setPlainText(QStringLiteral("kill orc"));
+    window->commandBox()->setFocus();
+    window->commandBox()->setPlainText(QStringLiteral("kill orc"));
     clip->setText(QStringLiteral("old"));
     window->Copy();  // nothing selected: an empty text
     EXPECT_EQ(clip->text(), QString());
 
-    window->cmdBox()->selectAll();
+    window->commandBox()->selectAll();
     window->Cut();
     EXPECT_EQ(clip->text(), QStringLiteral("kill orc"));
-    EXPECT_TRUE(window->cmdBox()->toPlainText().isEmpty());
+    EXPECT_TRUE(window->commandBox()->toPlainText().isEmpty());
     window->Paste();
     window->Paste();
-    EXPECT_EQ(window->cmdBox()->toPlainText(), QStringLiteral("kill orckill orc"));
+    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("kill orckill orc"));
 
     window->terminalView()->setFocus();
     window->Paste();  // pasting into the terminal does nothing
-    EXPECT_EQ(window->cmdBox()->toPlainText(), QStringLiteral("kill orckill orc"));
+    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("kill orckill orc"));
     EXPECT_TRUE(sent.empty());
 
     // In the terminal Copy and Cut copy its selection, through the clipboard port's code page.
@@ -157,19 +157,19 @@ TEST_F(SessionWindowTest, KeyBindingsRunWhateverHasTheFocusAndTheKeyStillArrives
     session().KeyBindings().Add(97, 0, "never\r\n");      // numpad 1: not the digit 1 key
     window->terminalView()->setFocus();
     QTest::keyClick(window->terminalView(), Qt::Key_F1);
-    window->cmdBox()->setFocus();
-    QTest::keyClick(window->cmdBox(), Qt::Key_F1);
-    QTest::keyClick(window->cmdBox(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(window->cmdBox(), Qt::Key_1);
+    window->commandBox()->setFocus();
+    QTest::keyClick(window->commandBox(), Qt::Key_F1);
+    QTest::keyClick(window->commandBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->commandBox(), Qt::Key_1);
     EXPECT_EQ(sent, (std::vector<std::string>{"look\r\n", "look\r\n", "inventory\r\n"}));
 
     // The bound key is not swallowed: Page Up still walks the history.
-    QTest::keyClicks(window->cmdBox(), QStringLiteral("kill"));
-    QTest::keyClick(window->cmdBox(), Qt::Key_Return);
+    QTest::keyClicks(window->commandBox(), QStringLiteral("kill"));
+    QTest::keyClick(window->commandBox(), Qt::Key_Return);
     sent.clear();
-    QTest::keyClick(window->cmdBox(), Qt::Key_PageUp);
+    QTest::keyClick(window->commandBox(), Qt::Key_PageUp);
     EXPECT_EQ(sent, std::vector<std::string>{"score\r\n"});
-    EXPECT_EQ(window->cmdBox()->toPlainText(), QStringLiteral("1kill"));
+    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("1kill"));
 }
 
 TEST_F(SessionWindowTest, ShowOptionsRefusesPagesOutsideTheRange) {

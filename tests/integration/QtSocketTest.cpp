@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/platform/net/QtSocket.h"
 #include "base/Error.h"
+#include "platform/net/QtSocket.h"
 #include "support/ScriptedServer.h"
 
 namespace kestrune {

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace kestrune {
 
-// Sizes in the design are in twips for an 8-point dialog font (13 pixels high at 195 twips);
+// The dialogs are laid out in twips for an 8-point dialog font (13 pixels high at 195 twips);
 // this converts them through the widget's own font, so the dialogs grow with larger fonts.
 int twips(const QWidget* widget, int twipValue);
 

@@ -27,12 +27,12 @@ public:
     virtual std::string ClassName() const = 0;
     virtual std::int32_t Count() const = 0;
     virtual RuleFields Item(std::int32_t position) const = 0;
-    virtual void SetEnabled(std::int32_t position, bool bVal) = 0;
-    virtual void SetCaseSensitive(std::int32_t position, bool bVal) = 0;
-    virtual void SetPattern(std::int32_t position, const std::string& sVal) = 0;
-    virtual void SetName(std::int32_t position, const std::string& sVal) = 0;
-    virtual void SetSimple(std::int32_t position, bool bVal) = 0;
-    virtual void SetCommand(std::int32_t position, const std::string& sVal) = 0;
+    virtual void SetEnabled(std::int32_t position, bool value) = 0;
+    virtual void SetCaseSensitive(std::int32_t position, bool value) = 0;
+    virtual void SetPattern(std::int32_t position, const std::string& value) = 0;
+    virtual void SetName(std::int32_t position, const std::string& value) = 0;
+    virtual void SetSimple(std::int32_t position, bool value) = 0;
+    virtual void SetCommand(std::int32_t position, const std::string& value) = 0;
     // Updates the rule of that name, or appends one; the pattern is written last.
     virtual void Add(const RuleFields& rule) = 0;
     virtual void Remove(std::int32_t position) = 0;
@@ -61,28 +61,28 @@ class OptionsEditTarget {
 public:
     virtual ~OptionsEditTarget() = default;
     virtual bool JumpOnKeyPressed() const = 0;
-    virtual void SetJumpOnKeyPressed(bool bVal) = 0;
+    virtual void SetJumpOnKeyPressed(bool value) = 0;
     virtual bool JumpOnOutput() const = 0;
-    virtual void SetJumpOnOutput(bool bVal) = 0;
+    virtual void SetJumpOnOutput(bool value) = 0;
     virtual bool WalkLettersEnabled() const = 0;
-    virtual void SetWalkLettersEnabled(bool bVal) = 0;
+    virtual void SetWalkLettersEnabled(bool value) = 0;
     virtual std::string WalkLetters() const = 0;
-    virtual void SetWalkLetters(const std::string& sVal) = 0;
+    virtual void SetWalkLetters(const std::string& value) = 0;
     virtual std::int32_t TabWidth() const = 0;
-    virtual void SetTabWidth(std::int32_t intVal) = 0;
+    virtual void SetTabWidth(std::int32_t value) = 0;
     virtual std::string FontName() const = 0;
     virtual std::int16_t FontSize() const = 0;
     virtual bool FontBold() const = 0;
     virtual void SetFont(const std::string& name, std::int16_t size, bool bold) = 0;
     virtual std::uint32_t Color(int index) const = 0;
-    virtual void SetColor(int index, std::uint32_t lColor) = 0;
+    virtual void SetColor(int index, std::uint32_t color) = 0;
     virtual int DefaultColor() const = 0;
     virtual void SetDefaultColor(int index) = 0;
     virtual void ResetColors() = 0;
     virtual std::uint32_t CmdBoxForeColor() const = 0;
-    virtual void SetCmdBoxForeColor(std::uint32_t lColor) = 0;
+    virtual void SetCmdBoxForeColor(std::uint32_t color) = 0;
     virtual std::uint32_t CmdBoxBackColor() const = 0;
-    virtual void SetCmdBoxBackColor(std::uint32_t lColor) = 0;
+    virtual void SetCmdBoxBackColor(std::uint32_t color) = 0;
 };
 
 struct ScriptModuleFields {
@@ -101,10 +101,10 @@ public:
     virtual void Add(const ScriptModuleFields& module) = 0;
     virtual void Remove(const std::string& name) = 0;
     virtual void Rename(const std::string& name, const std::string& newName) = 0;
-    virtual void SetEnabled(const std::string& name, bool bVal) = 0;
+    virtual void SetEnabled(const std::string& name, bool value) = 0;
     virtual void ApplyChanges() = 0;
-    virtual std::string ExpandPath(const std::string& sPath) const = 0;
-    virtual std::string CollapsePath(const std::string& sPath) const = 0;
+    virtual std::string ExpandPath(const std::string& path) const = 0;
+    virtual std::string CollapsePath(const std::string& path) const = 0;
 };
 
 }  // namespace kestrune

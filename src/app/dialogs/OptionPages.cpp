@@ -1,10 +1,10 @@
 #include "app/dialogs/OptionPages.h"
 
+#include "app/dialogs/KeyBindingsDialog.h"
+#include "app/dialogs/OptionsDialog.h"
+#include "app/dialogs/RuleOrganizerDialog.h"
+#include "app/dialogs/ScriptManagerDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
-#include "app/dialogs/frmCollectionOrganizer.h"
-#include "app/dialogs/frmKeyBindings.h"
-#include "app/dialogs/frmOptions.h"
-#include "app/dialogs/frmScript.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
 
@@ -19,28 +19,28 @@ bool showOptionPage(QWidget* parent, Session& session, int page) {
                                   : page == 3 ? RuleKind::Substitute
                                               : RuleKind::Alias;
             CollectionRules rules(RulesOfKind(session, kind));
-            frmCollectionOrganizer dialog(parent);
+            RuleOrganizerDialog dialog(parent);
             dialog.BindTo(&session, rules);
             dialog.exec();
             return false;
         }
         case 4: {
             SessionScripts scripts(session);
-            frmScript dialog(parent);
+            ScriptManagerDialog dialog(parent);
             dialog.BindTo(&session, scripts);
             dialog.exec();
             return false;
         }
         case 5: {
             SessionKeyBindings bindings(session.KeyBindings());
-            frmKeyBindings dialog(parent);
+            KeyBindingsDialog dialog(parent);
             dialog.BindTo(&session, bindings);
             dialog.exec();
             return false;
         }
         case 6: {
             SessionOptions options(session);
-            frmOptions dialog(parent);
+            OptionsDialog dialog(parent);
             dialog.BindTo(&session, options);
             dialog.exec();
             // Colours, font and the command box's looks may have changed.

@@ -39,28 +39,28 @@ RuleFields CollectionRules::Item(std::int32_t position) const {
     return rule;
 }
 
-void CollectionRules::SetEnabled(std::int32_t position, bool bVal) {
-    m_collection.Item(position).SetEnabled(bVal);
+void CollectionRules::SetEnabled(std::int32_t position, bool value) {
+    m_collection.Item(position).SetEnabled(value);
 }
 
-void CollectionRules::SetCaseSensitive(std::int32_t position, bool bVal) {
-    m_collection.Item(position).SetCaseSensitive(bVal);
+void CollectionRules::SetCaseSensitive(std::int32_t position, bool value) {
+    m_collection.Item(position).SetCaseSensitive(value);
 }
 
-void CollectionRules::SetPattern(std::int32_t position, const std::string& sVal) {
-    m_collection.Item(position).SetPattern(sVal);
+void CollectionRules::SetPattern(std::int32_t position, const std::string& value) {
+    m_collection.Item(position).SetPattern(value);
 }
 
-void CollectionRules::SetName(std::int32_t position, const std::string& sVal) {
-    m_collection.Item(position).SetName(sVal);
+void CollectionRules::SetName(std::int32_t position, const std::string& value) {
+    m_collection.Item(position).SetName(value);
 }
 
-void CollectionRules::SetSimple(std::int32_t position, bool bVal) {
-    m_collection.Item(position).SetSimple(bVal);
+void CollectionRules::SetSimple(std::int32_t position, bool value) {
+    m_collection.Item(position).SetSimple(value);
 }
 
-void CollectionRules::SetCommand(std::int32_t position, const std::string& sVal) {
-    m_collection.Item(position).SetCommand(sVal);
+void CollectionRules::SetCommand(std::int32_t position, const std::string& value) {
+    m_collection.Item(position).SetCommand(value);
 }
 
 void CollectionRules::Add(const RuleFields& rule) {
@@ -126,32 +126,32 @@ std::string SessionKeyBindings::GetKeyCombination(std::int16_t keyCode, std::int
 bool SessionOptions::JumpOnKeyPressed() const {
     return m_session.JumpOnKeyPressed;
 }
-void SessionOptions::SetJumpOnKeyPressed(bool bVal) {
-    m_session.JumpOnKeyPressed = bVal;
+void SessionOptions::SetJumpOnKeyPressed(bool value) {
+    m_session.JumpOnKeyPressed = value;
 }
 bool SessionOptions::JumpOnOutput() const {
     return m_session.JumpOnOutput;
 }
-void SessionOptions::SetJumpOnOutput(bool bVal) {
-    m_session.JumpOnOutput = bVal;
+void SessionOptions::SetJumpOnOutput(bool value) {
+    m_session.JumpOnOutput = value;
 }
 bool SessionOptions::WalkLettersEnabled() const {
     return m_session.CmdHandler().WalkLettersEnabled;
 }
-void SessionOptions::SetWalkLettersEnabled(bool bVal) {
-    m_session.CmdHandler().WalkLettersEnabled = bVal;
+void SessionOptions::SetWalkLettersEnabled(bool value) {
+    m_session.CmdHandler().WalkLettersEnabled = value;
 }
 std::string SessionOptions::WalkLetters() const {
     return m_session.CmdHandler().WalkLetters;
 }
-void SessionOptions::SetWalkLetters(const std::string& sVal) {
-    m_session.CmdHandler().WalkLetters = sVal;
+void SessionOptions::SetWalkLetters(const std::string& value) {
+    m_session.CmdHandler().WalkLetters = value;
 }
 std::int32_t SessionOptions::TabWidth() const {
     return m_session.Terminal().TabWidth;
 }
-void SessionOptions::SetTabWidth(std::int32_t intVal) {
-    m_session.Terminal().TabWidth = intVal;
+void SessionOptions::SetTabWidth(std::int32_t value) {
+    m_session.Terminal().TabWidth = value;
 }
 std::string SessionOptions::FontName() const {
     return m_session.Terminal().FontName();
@@ -168,8 +168,8 @@ void SessionOptions::SetFont(const std::string& name, std::int16_t size, bool bo
 std::uint32_t SessionOptions::Color(int index) const {
     return m_session.Terminal().Color(index);
 }
-void SessionOptions::SetColor(int index, std::uint32_t lColor) {
-    m_session.Terminal().SetColor(index, lColor);
+void SessionOptions::SetColor(int index, std::uint32_t color) {
+    m_session.Terminal().SetColor(index, color);
 }
 int SessionOptions::DefaultColor() const {
     return m_session.Terminal().DefaultColor;
@@ -183,14 +183,14 @@ void SessionOptions::ResetColors() {
 std::uint32_t SessionOptions::CmdBoxForeColor() const {
     return m_session.CmdBox().foreColor;
 }
-void SessionOptions::SetCmdBoxForeColor(std::uint32_t lColor) {
-    m_session.SetCmdBoxForeColor(lColor);
+void SessionOptions::SetCmdBoxForeColor(std::uint32_t color) {
+    m_session.SetCmdBoxForeColor(color);
 }
 std::uint32_t SessionOptions::CmdBoxBackColor() const {
     return m_session.CmdBox().backColor;
 }
-void SessionOptions::SetCmdBoxBackColor(std::uint32_t lColor) {
-    m_session.SetCmdBoxBackColor(lColor);
+void SessionOptions::SetCmdBoxBackColor(std::uint32_t color) {
+    m_session.SetCmdBoxBackColor(color);
 }
 
 // ---- Script modules ------------------------------------------------------------------------
@@ -216,20 +216,20 @@ void SessionScripts::Rename(const std::string& name, const std::string& newName)
     m_session.Script().RenameModule(name, newName);
 }
 
-void SessionScripts::SetEnabled(const std::string& name, bool bVal) {
-    m_session.Script().SetModuleEnabled(name, bVal);
+void SessionScripts::SetEnabled(const std::string& name, bool value) {
+    m_session.Script().SetModuleEnabled(name, value);
 }
 
 void SessionScripts::ApplyChanges() {
     m_session.Script().ApplyChanges();
 }
 
-std::string SessionScripts::ExpandPath(const std::string& sPath) const {
-    return m_session.ExpandPath(sPath);
+std::string SessionScripts::ExpandPath(const std::string& path) const {
+    return m_session.ExpandPath(path);
 }
 
-std::string SessionScripts::CollapsePath(const std::string& sPath) const {
-    return m_session.CollapsePath(sPath);
+std::string SessionScripts::CollapsePath(const std::string& path) const {
+    return m_session.CollapsePath(path);
 }
 
 }  // namespace kestrune

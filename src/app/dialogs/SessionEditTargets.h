@@ -16,12 +16,12 @@ public:
     std::string ClassName() const override;
     std::int32_t Count() const override;
     RuleFields Item(std::int32_t position) const override;
-    void SetEnabled(std::int32_t position, bool bVal) override;
-    void SetCaseSensitive(std::int32_t position, bool bVal) override;
-    void SetPattern(std::int32_t position, const std::string& sVal) override;
-    void SetName(std::int32_t position, const std::string& sVal) override;
-    void SetSimple(std::int32_t position, bool bVal) override;
-    void SetCommand(std::int32_t position, const std::string& sVal) override;
+    void SetEnabled(std::int32_t position, bool value) override;
+    void SetCaseSensitive(std::int32_t position, bool value) override;
+    void SetPattern(std::int32_t position, const std::string& value) override;
+    void SetName(std::int32_t position, const std::string& value) override;
+    void SetSimple(std::int32_t position, bool value) override;
+    void SetCommand(std::int32_t position, const std::string& value) override;
     void Add(const RuleFields& rule) override;
     void Remove(std::int32_t position) override;
     void Swap(std::int32_t position1, std::int32_t position2) override;
@@ -51,28 +51,28 @@ class SessionOptions : public OptionsEditTarget {
 public:
     explicit SessionOptions(Session& session) : m_session(session) {}
     bool JumpOnKeyPressed() const override;
-    void SetJumpOnKeyPressed(bool bVal) override;
+    void SetJumpOnKeyPressed(bool value) override;
     bool JumpOnOutput() const override;
-    void SetJumpOnOutput(bool bVal) override;
+    void SetJumpOnOutput(bool value) override;
     bool WalkLettersEnabled() const override;
-    void SetWalkLettersEnabled(bool bVal) override;
+    void SetWalkLettersEnabled(bool value) override;
     std::string WalkLetters() const override;
-    void SetWalkLetters(const std::string& sVal) override;
+    void SetWalkLetters(const std::string& value) override;
     std::int32_t TabWidth() const override;
-    void SetTabWidth(std::int32_t intVal) override;
+    void SetTabWidth(std::int32_t value) override;
     std::string FontName() const override;
     std::int16_t FontSize() const override;
     bool FontBold() const override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;
     std::uint32_t Color(int index) const override;
-    void SetColor(int index, std::uint32_t lColor) override;
+    void SetColor(int index, std::uint32_t color) override;
     int DefaultColor() const override;
     void SetDefaultColor(int index) override;
     void ResetColors() override;
     std::uint32_t CmdBoxForeColor() const override;
-    void SetCmdBoxForeColor(std::uint32_t lColor) override;
+    void SetCmdBoxForeColor(std::uint32_t color) override;
     std::uint32_t CmdBoxBackColor() const override;
-    void SetCmdBoxBackColor(std::uint32_t lColor) override;
+    void SetCmdBoxBackColor(std::uint32_t color) override;
 
 private:
     Session& m_session;
@@ -86,10 +86,10 @@ public:
     void Add(const ScriptModuleFields& module) override;
     void Remove(const std::string& name) override;
     void Rename(const std::string& name, const std::string& newName) override;
-    void SetEnabled(const std::string& name, bool bVal) override;
+    void SetEnabled(const std::string& name, bool value) override;
     void ApplyChanges() override;
-    std::string ExpandPath(const std::string& sPath) const override;
-    std::string CollapsePath(const std::string& sPath) const override;
+    std::string ExpandPath(const std::string& path) const override;
+    std::string CollapsePath(const std::string& path) const override;
 
 private:
     Session& m_session;

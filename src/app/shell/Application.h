@@ -6,13 +6,13 @@
 
 namespace kestrune {
 
-class frmMain;
+class MainWindow;
 
 // The state the whole program shares: the main window (set while it is loaded) and the
 // "Save on Exit" choice, which session windows read when they close.
 struct ApplicationState {
-    frmMain* mainWindow = nullptr;
-    bool blnSaveOnExit = true;
+    MainWindow* mainWindow = nullptr;
+    bool saveOnExit = true;
 };
 ApplicationState& application();
 

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/dialogs/DialogServices.h"
-#include "app/shell/frmMain.h"
+#include "app/shell/MainWindow.h"
 #include "base/Error.h"
 
 namespace kestrune {
@@ -72,7 +72,7 @@ int answer(QMessageBox::StandardButton pressed) {
 
 }  // namespace
 
-frmMain& ScriptApplication::main() {
+MainWindow& ScriptApplication::main() {
     if (!m_main) {
         throw Error(17, "The main window has closed", "Application");
     }
@@ -87,8 +87,8 @@ MediaHandler* ScriptApplication::Media() {
     return &main().Media();
 }
 
-void ScriptApplication::OpenFile(const std::string& sFile) {
-    main().OpenFile(fromCp1252(sFile));
+void ScriptApplication::OpenFile(const std::string& fileName) {
+    main().OpenFile(fromCp1252(fileName));
 }
 
 void ScriptApplication::NewSession() {

@@ -25,9 +25,9 @@ void ActionCollection::AppendToBuffer(const std::string& t) {
     }
 }
 
-void ActionCollection::Evaluate(const std::string& strText) {
+void ActionCollection::Evaluate(const std::string& text) {
     const std::int64_t before = appended_;
-    AppendToBuffer(strText);
+    AppendToBuffer(text);
     const auto added = static_cast<std::size_t>(appended_ - before);
     refreshFilter(before, added);
 

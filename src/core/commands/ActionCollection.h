@@ -19,7 +19,7 @@ public:
 
     // Appends the text and runs every enabled action with a pattern over what it has not yet
     // searched; each match runs the action's command through the session's EvaluateCommand.
-    void Evaluate(const std::string& strText);
+    void Evaluate(const std::string& text);
     void AppendToBuffer(const std::string& t);
     void ScanAction(Action& action);
 

@@ -5,10 +5,10 @@
 
 namespace kestrune {
 
-std::optional<std::string> AliasCollection::Evaluate(std::string_view strText) {
+std::optional<std::string> AliasCollection::Evaluate(std::string_view text) {
     filter_.Sync(items_);
     hits_.clear();
-    filter_.Scanner().Feed(strText, 0, false, &hits_);
+    filter_.Scanner().Feed(text, 0, false, &hits_);
     filter_.Candidates(hits_, candidates_);
 
     regex::MatchSpan span;
@@ -17,12 +17,12 @@ std::optional<std::string> AliasCollection::Evaluate(std::string_view strText) {
         if (!alias.Enabled())
             continue;
         try {
-            if (!alias.RegExp().Search(strText, 0, span))
+            if (!alias.RegExp().Search(text, 0, span))
                 continue;
         } catch (const regex::RegexError&) {
             continue;  // too complex for this line: as if it did not match
         }
-        MatchCollection matches = MatchFromSpan(strText, span);
+        MatchCollection matches = MatchFromSpan(text, span);
         return ToolBox::InsertParameters(alias.Command(), &matches);
     }
     return std::nullopt;

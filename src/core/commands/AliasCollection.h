@@ -15,7 +15,7 @@ class AliasCollection : public RuleCollection<Alias> {
 public:
     // One typed line without its line break: the command of the first enabled alias that
     // matches, with the match's parameters inserted; no result when none matches.
-    std::optional<std::string> Evaluate(std::string_view strText);
+    std::optional<std::string> Evaluate(std::string_view text);
 
 protected:
     const char* ClassName() const override { return "AliasCollection"; }

@@ -65,9 +65,9 @@ std::optional<std::string> CommandHandler::expandLine(std::string_view part) {
     return r;
 }
 
-std::string CommandHandler::EvaluateAlias(const std::string& str, bool blnResetRecurse,
-                                          const MatchCollection* objMatches) {
-    if (blnResetRecurse) {
+std::string CommandHandler::EvaluateAlias(const std::string& str, bool resetRecursion,
+                                          const MatchCollection* matches) {
+    if (resetRecursion) {
         nestingDepth_ = 0;
         expansions_ = 0;
         kept_ = 0;
@@ -75,7 +75,7 @@ std::string CommandHandler::EvaluateAlias(const std::string& str, bool blnResetR
         ++expansions_;
     }
     ++nestingDepth_;
-    const std::string inserted = objMatches ? ToolBox::InsertParameters(str, objMatches) : str;
+    const std::string inserted = matches ? ToolBox::InsertParameters(str, matches) : str;
     const std::vector<std::string_view> parts = splitLines(inserted);
 
     // Past the cut-off the counter stays where it is until the next outside call resets it.

@@ -51,10 +51,10 @@ public:
 
     void Init(SessionForm& SessionForm);
 
-    // `str`: lines separated by CR LF. Outside callers pass blnResetRecurse true; `objMatches`
+    // `str`: lines separated by CR LF. Outside callers pass resetRecursion true; `matches`
     // is the match of the rule whose command `str` is, inserted for its parameter references.
-    std::string EvaluateAlias(const std::string& str, bool blnResetRecurse,
-                              const MatchCollection* objMatches);
+    std::string EvaluateAlias(const std::string& str, bool resetRecursion,
+                              const MatchCollection* matches);
 
     // "3n2e": each walk letter, count times, each followed by CR LF; no result otherwise.
     std::optional<std::string> SpeedWalk(std::string_view line) const;

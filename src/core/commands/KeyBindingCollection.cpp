@@ -119,8 +119,8 @@ std::string KeyBindingCollection::ItemCommand(std::int16_t KeyCode, std::int16_t
 }
 
 void KeyBindingCollection::SetItemCommand(std::int16_t KeyCode, std::int16_t Shift,
-                                          const std::string& sVal) {
-    bindings_[position(KeyCode, Shift)].command = ToolBox::NormalizeLineBreaks(sVal);
+                                          const std::string& value) {
+    bindings_[position(KeyCode, Shift)].command = ToolBox::NormalizeLineBreaks(value);
 }
 
 std::int16_t KeyBindingCollection::ItemKeyCode(std::int16_t KeyCode, std::int16_t Shift) const {
@@ -128,8 +128,8 @@ std::int16_t KeyBindingCollection::ItemKeyCode(std::int16_t KeyCode, std::int16_
 }
 
 void KeyBindingCollection::SetItemKeyCode(std::int16_t KeyCode, std::int16_t Shift,
-                                          std::int16_t intVal) {
-    bindings_[position(KeyCode, Shift)].keyCode = intVal;
+                                          std::int16_t value) {
+    bindings_[position(KeyCode, Shift)].keyCode = value;
 }
 
 std::int16_t KeyBindingCollection::ItemShift(std::int16_t KeyCode, std::int16_t Shift) const {
@@ -137,8 +137,8 @@ std::int16_t KeyBindingCollection::ItemShift(std::int16_t KeyCode, std::int16_t 
 }
 
 void KeyBindingCollection::SetItemShift(std::int16_t KeyCode, std::int16_t Shift,
-                                        std::int16_t intVal) {
-    bindings_[position(KeyCode, Shift)].shift = intVal;
+                                        std::int16_t value) {
+    bindings_[position(KeyCode, Shift)].shift = value;
 }
 
 std::string KeyBindingCollection::ItemKeyCombination(std::int16_t KeyCode,

@@ -19,11 +19,11 @@ public:
     void Remove(std::int16_t KeyCode, std::int16_t Shift);
 
     std::string ItemCommand(std::int16_t KeyCode, std::int16_t Shift) const;
-    void SetItemCommand(std::int16_t KeyCode, std::int16_t Shift, const std::string& sVal);
+    void SetItemCommand(std::int16_t KeyCode, std::int16_t Shift, const std::string& value);
     std::int16_t ItemKeyCode(std::int16_t KeyCode, std::int16_t Shift) const;
-    void SetItemKeyCode(std::int16_t KeyCode, std::int16_t Shift, std::int16_t intVal);
+    void SetItemKeyCode(std::int16_t KeyCode, std::int16_t Shift, std::int16_t value);
     std::int16_t ItemShift(std::int16_t KeyCode, std::int16_t Shift) const;
-    void SetItemShift(std::int16_t KeyCode, std::int16_t Shift, std::int16_t intVal);
+    void SetItemShift(std::int16_t KeyCode, std::int16_t Shift, std::int16_t value);
 
     // "Ctrl+A", "Shift+F12", "Numpad 1", "[13]": the display name; needs no binding.
     static std::string GetKeyCombination(std::int16_t KeyCode, std::int16_t Shift);

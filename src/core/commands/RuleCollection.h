@@ -40,7 +40,7 @@ public:
     }
 
     void Add(const std::string& Name, const std::string& Pattern, const std::string& Command,
-             bool bCaseSensitive, bool bEnabled, bool bSimple) override {
+             bool caseSensitive, bool enabled, bool simple) override {
         std::int32_t at = findName(Name);
         if (at < 0) {
             at = Count();
@@ -50,23 +50,23 @@ public:
             RuleItem::NoteRulesChanged();
         }
         std::shared_ptr<ItemT> item = items_[static_cast<std::size_t>(at)];
-        item->SetEnabled(bEnabled);
-        item->SetCaseSensitive(bCaseSensitive);
+        item->SetEnabled(enabled);
+        item->SetCaseSensitive(caseSensitive);
         item->SetName(Name);
         // The simple flag is proved with the old pattern; should that combination be rejected,
         // the flag is tried again with the new pattern below, so only the pattern can fail. An
         // unchanged flag would only prove the expression in force again, which the command
         // written next makes irrelevant (it too marks the rule edited).
-        if (item->Simple() != bSimple) {
+        if (item->Simple() != simple) {
             try {
-                item->SetSimple(bSimple);
+                item->SetSimple(simple);
             } catch (const Error&) {
             }
         }
         item->SetCommand(Command);
         item->SetPattern(Pattern);
-        if (item->Simple() != bSimple)
-            item->SetSimple(bSimple);
+        if (item->Simple() != simple)
+            item->SetSimple(simple);
     }
 
     void Remove(const CollectionIndex& Index) override {

@@ -13,21 +13,21 @@ public:
     virtual ~ICollectionItem() = default;
 
     virtual const std::string& Name() const = 0;
-    virtual void SetName(const std::string& sVal) = 0;
+    virtual void SetName(const std::string& value) = 0;
     // The pattern as the player wrote it. Writing it proves the new pattern first; a rejected one
     // keeps the old pattern in force and throws kestrune::Error 0x8004000A.
     virtual const std::string& Pattern() const = 0;
-    virtual void SetPattern(const std::string& sVal) = 0;
+    virtual void SetPattern(const std::string& value) = 0;
     // Lines separated by CR LF; writing normalizes the line breaks.
     virtual const std::string& Command() const = 0;
-    virtual void SetCommand(const std::string& sVal) = 0;
+    virtual void SetCommand(const std::string& value) = 0;
     virtual bool Enabled() const = 0;
-    virtual void SetEnabled(bool bVal) = 0;
+    virtual void SetEnabled(bool value) = 0;
     virtual bool CaseSensitive() const = 0;
-    virtual void SetCaseSensitive(bool bVal) = 0;
+    virtual void SetCaseSensitive(bool value) = 0;
     // Like SetPattern, a rejected combination throws 0x8004000A and changes nothing.
     virtual bool Simple() const = 0;
-    virtual void SetSimple(bool bVal) = 0;
+    virtual void SetSimple(bool value) = 0;
 };
 
 // An ordered collection of rules; position 0 has the highest priority. An index that names no
@@ -39,8 +39,7 @@ public:
     // Updates the item of that name in place (it keeps its priority) or appends a new one; the
     // pattern is written last, so a rejected pattern leaves the other values written.
     virtual void Add(const std::string& Name, const std::string& Pattern,
-                     const std::string& Command, bool bCaseSensitive, bool bEnabled,
-                     bool bSimple) = 0;
+                     const std::string& Command, bool caseSensitive, bool enabled, bool simple) = 0;
     virtual void Remove(const CollectionIndex& Index) = 0;
     virtual ICollectionItem& Item(const CollectionIndex& Index) = 0;
     // A position below Count, or the first item whose Name equals the text exactly; else -1.

@@ -42,26 +42,26 @@ RuleItem::RuleItem(bool multiline) {
     expressionVersion_ = nextExpressionVersion();
 }
 
-void RuleItem::SetName(const std::string& sVal) {
-    if (sVal == name_)
+void RuleItem::SetName(const std::string& value) {
+    if (value == name_)
         return;
-    std::string oldName = std::exchange(name_, sVal);
+    std::string oldName = std::exchange(name_, value);
     if (nameObserver_)
         nameObserver_->NameChanged(*this, oldName);
 }
 
-void RuleItem::SetCommand(const std::string& sVal) {
-    command_ = ToolBox::NormalizeLineBreaks(sVal);
+void RuleItem::SetCommand(const std::string& value) {
+    command_ = ToolBox::NormalizeLineBreaks(value);
     Edited();
 }
 
-void RuleItem::SetEnabled(bool bVal) {
-    enabled_ = bVal;
+void RuleItem::SetEnabled(bool value) {
+    enabled_ = value;
     Edited();
 }
 
-void RuleItem::SetCaseSensitive(bool bVal) {
-    regex_.SetIgnoreCase(!bVal);
+void RuleItem::SetCaseSensitive(bool value) {
+    regex_.SetIgnoreCase(!value);
     expressionVersion_ = nextExpressionVersion();
 }
 

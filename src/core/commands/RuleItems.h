@@ -32,17 +32,17 @@ public:
     RuleItem& operator=(const RuleItem&) = delete;
 
     const std::string& Name() const override { return name_; }
-    void SetName(const std::string& sVal) override;
+    void SetName(const std::string& value) override;
     const std::string& Pattern() const override { return pattern_; }
-    void SetPattern(const std::string& sVal) override { CompilePattern(sVal, simple_); }
+    void SetPattern(const std::string& value) override { CompilePattern(value, simple_); }
     const std::string& Command() const override { return command_; }
-    void SetCommand(const std::string& sVal) override;
+    void SetCommand(const std::string& value) override;
     bool Enabled() const override { return enabled_; }
-    void SetEnabled(bool bVal) override;
+    void SetEnabled(bool value) override;
     bool CaseSensitive() const override { return !regex_.IgnoreCase(); }
-    void SetCaseSensitive(bool bVal) override;
+    void SetCaseSensitive(bool value) override;
     bool Simple() const override { return simple_; }
-    void SetSimple(bool bVal) override { CompilePattern(pattern_, bVal); }
+    void SetSimple(bool value) override { CompilePattern(pattern_, value); }
 
     // The expression in force: the wrapped and translated pattern.
     const regex::RegExp& RegExp() const { return regex_; }
@@ -100,7 +100,7 @@ public:
 
     // The 1-based position in the action buffer where this action's next search begins.
     std::int32_t SearchFromIdx() const { return searchFromIdx_; }
-    void SetSearchFromIdx(std::int32_t lVal) { searchFromIdx_ = lVal; }
+    void SetSearchFromIdx(std::int32_t index) { searchFromIdx_ = index; }
 
 private:
     void Edited() override { searchFromIdx_ = kNothingLeft; }

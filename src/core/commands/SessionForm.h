@@ -14,7 +14,7 @@ class SessionForm {
 public:
     virtual ~SessionForm() = default;
     // Evaluates through the command handler, echoes and sends (the session's EvaluateCommand).
-    virtual void EvaluateCommand(const std::string& strCmd, const MatchCollection* objMatches) = 0;
+    virtual void EvaluateCommand(const std::string& command, const MatchCollection* matches) = 0;
     // The terminal's AddToAnsiBuffer: the text is drawn; nothing is sent.
     virtual void AddToAnsiBuffer(const std::string& text) = 0;
     virtual CommandHandler& CmdHandler() = 0;
@@ -26,8 +26,8 @@ class CommandScriptHost {
 public:
     virtual ~CommandScriptHost() = default;
     virtual void Init(SessionForm& /*session*/) {}
-    virtual std::optional<std::string> Evaluate(const std::string& strLine,
-                                                const MatchCollection* objMatches) = 0;
+    virtual std::optional<std::string> Evaluate(const std::string& line,
+                                                const MatchCollection* matches) = 0;
 };
 
 // Until a session is given its real host: nothing is a script call.

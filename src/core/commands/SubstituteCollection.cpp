@@ -9,14 +9,14 @@
 
 namespace kestrune {
 
-void SubstituteCollection::Evaluate(std::string& strText) {
+void SubstituteCollection::Evaluate(std::string& text) {
     filter_.Sync(items_);
     // The filter describes the chunk as it arrived. Once a substitute has rewritten it, the
     // later ones search the new text unfiltered: a replacement may hold what they look for.
     const std::int64_t from = streamOffset_;
     filter_.Scanner().Forget(from);
-    filter_.Scanner().Feed(strText, from, false);
-    streamOffset_ += static_cast<std::int64_t>(strText.size()) + 1;
+    filter_.Scanner().Feed(text, from, false);
+    streamOffset_ += static_cast<std::int64_t>(text.size()) + 1;
     bool filtered = true;
 
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -25,7 +25,7 @@ void SubstituteCollection::Evaluate(std::string& strText) {
             continue;
         if (filtered && !filter_.MayMatch(i, from))
             continue;
-        if (ApplySubstitute(*substitute, strText))
+        if (ApplySubstitute(*substitute, text))
             filtered = false;
     }
 }

@@ -14,7 +14,7 @@ class SubstituteCollection : public RuleCollection<Substitute> {
 public:
     // Every place where an enabled substitute matches is replaced by its command as the
     // session's command handler evaluates it with the match.
-    void Evaluate(std::string& strText);
+    void Evaluate(std::string& text);
     // Returns whether anything was replaced.
     bool ApplySubstitute(Substitute& substitute, std::string& text);
 

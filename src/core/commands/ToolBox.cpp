@@ -68,10 +68,10 @@ std::string TranslatePattern(std::string_view pattern) {
     return out;
 }
 
-std::string MatchParameter(const MatchCollection* objMatches, std::int64_t n) {
-    if (!objMatches || objMatches->Count() == 0 || n < 0)
+std::string MatchParameter(const MatchCollection* matches, std::int64_t n) {
+    if (!matches || matches->Count() == 0 || n < 0)
         return {};
-    const auto& match = objMatches->Item(0);
+    const auto& match = matches->Item(0);
     if (n == 0)
         return match.Value;
     if (static_cast<std::uint64_t>(n) > match.SubMatches.size())
@@ -123,7 +123,7 @@ std::string EscapeText(std::string_view text) {
     return QuoteParameter('%', text);
 }
 
-std::string InsertParameters(std::string_view text, const MatchCollection* objMatches) {
+std::string InsertParameters(std::string_view text, const MatchCollection* matches) {
     std::string out;
     out.reserve(text.size() + 16);
     bool escaped = false;
@@ -142,7 +142,7 @@ std::string InsertParameters(std::string_view text, const MatchCollection* objMa
             }
             char marker = out[*pending];
             out.replace(*pending, std::string::npos,
-                        QuoteParameter(marker, MatchParameter(objMatches, n)));
+                        QuoteParameter(marker, MatchParameter(matches, n)));
         }
         pending.reset();
     };

@@ -22,9 +22,9 @@ std::string YesNo(bool value);
 // backslash pair, and a single backslash at the end, stays as it is.
 std::string TranslatePattern(std::string_view pattern);
 // Parameter references ("$", "%" or "£" and digits) replaced by the quoted values of the match.
-std::string InsertParameters(std::string_view text, const MatchCollection* objMatches);
+std::string InsertParameters(std::string_view text, const MatchCollection* matches);
 // Parameter n: 0 the matched text, 1.. the groups; empty text for anything else.
-std::string MatchParameter(const MatchCollection* objMatches, std::int64_t n);
+std::string MatchParameter(const MatchCollection* matches, std::int64_t n);
 // "$": a VBScript string expression; "%": CR and LF as \r and \n; "£": as "%" and "#" as \#.
 // Backslashes are doubled for every marker.
 std::string QuoteParameter(char marker, std::string_view value);

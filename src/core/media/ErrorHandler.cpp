@@ -2,9 +2,9 @@
 
 namespace kestrune {
 
-void ErrorHandler::ReportError(const std::string& strMessage) {
-    m_lastMessage = strMessage;
-    m_reporter.ShowMessage(strMessage, kTitle);
+void ErrorHandler::ReportError(const std::string& message) {
+    lastMessage_ = message;
+    reporter_.ShowMessage(message, kTitle);
 }
 
 }  // namespace kestrune

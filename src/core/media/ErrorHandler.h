@@ -11,14 +11,14 @@ class ErrorHandler {
 public:
     static constexpr const char* kTitle = "Kestrune";
 
-    explicit ErrorHandler(MessageReporter& reporter) : m_reporter(reporter) {}
+    explicit ErrorHandler(MessageReporter& reporter) : reporter_(reporter) {}
 
-    void ReportError(const std::string& strMessage);
-    const std::string& LastMessage() const { return m_lastMessage; }
+    void ReportError(const std::string& message);
+    const std::string& LastMessage() const { return lastMessage_; }
 
 private:
-    MessageReporter& m_reporter;
-    std::string m_lastMessage;
+    MessageReporter& reporter_;
+    std::string lastMessage_;
 };
 
 }  // namespace kestrune

@@ -8,37 +8,37 @@
 namespace kestrune {
 
 KestruneMediaPlayer::KestruneMediaPlayer(std::unique_ptr<MediaBackend> backend)
-    : m_backend(std::move(backend)) {
-    m_backend->SetListener(this);
+    : backend_(std::move(backend)) {
+    backend_->SetListener(this);
 }
 
 KestruneMediaPlayer::~KestruneMediaPlayer() {
-    m_backend->SetListener(nullptr);
-    m_backend->Stop();
+    backend_->SetListener(nullptr);
+    backend_->Stop();
 }
 
 void KestruneMediaPlayer::ClearRequest() {
-    m_file.clear();
-    m_priority = 0;
-    m_volume = 100;
-    m_loopsLeft = 0;
-    m_continue = true;
+    file_.clear();
+    priority_ = 0;
+    volume_ = 100;
+    loopsLeft_ = 0;
+    continue_ = true;
 }
 
-void KestruneMediaPlayer::RequestPlay(const std::string& sFile, float Priority, float Volume,
+void KestruneMediaPlayer::RequestPlay(const std::string& fileName, float Priority, float Volume,
                                       std::int32_t Loopcount, bool Continue) {
     // The decision uses the state from before the request; the loop count of every request, even
     // a refused one, then replaces the remaining plays of whatever is playing.
-    const bool wasIdle = m_loopsLeft == 0;
-    const bool neitherContinues = !Continue && !m_continue;
-    m_loopsLeft = Loopcount;
+    const bool wasIdle = loopsLeft_ == 0;
+    const bool neitherContinues = !Continue && !continue_;
+    loopsLeft_ = Loopcount;
 
     bool take = false;
     bool start = false;
-    if (Priority > m_priority) {
+    if (Priority > priority_) {
         take = true;
-        start = wasIdle || (sFile == m_file && neitherContinues);
-    } else if (Priority == m_priority && neitherContinues) {
+        start = wasIdle || (fileName == file_ && neitherContinues);
+    } else if (Priority == priority_ && neitherContinues) {
         take = true;
         start = true;
     } else {
@@ -48,18 +48,18 @@ void KestruneMediaPlayer::RequestPlay(const std::string& sFile, float Priority, 
     if (!take)
         return;
 
-    m_volume = Volume;
-    m_priority = Priority;
-    m_file = sFile;
-    m_continue = Continue;
+    volume_ = Volume;
+    priority_ = Priority;
+    file_ = fileName;
+    continue_ = Continue;
     if (!start)
         return;
 
     try {
         Play();
     } catch (const Error& e) {
-        m_backend->Stop();
-        m_backend->SetURL("");
+        backend_->Stop();
+        backend_->SetURL("");
         ClearRequest();
         throw Error(e.number, e.description, kErrorSource);
     }
@@ -67,24 +67,24 @@ void KestruneMediaPlayer::RequestPlay(const std::string& sFile, float Priority, 
 
 void KestruneMediaPlayer::Play() {
     ApplyVolume();
-    m_backend->Pause();
-    if (m_backend->URL() != m_file)
-        m_backend->SetURL(m_file);
-    m_backend->SetPositionZero();
-    m_backend->Play();
+    backend_->Pause();
+    if (backend_->URL() != file_)
+        backend_->SetURL(file_);
+    backend_->SetPositionZero();
+    backend_->Play();
 }
 
 void KestruneMediaPlayer::StopPlaying() {
     ClearRequest();
-    m_backend->Stop();
+    backend_->Stop();
 }
 
 void KestruneMediaPlayer::ApplyVolume() {
-    double volume = double(m_volume) * double(m_masterVolume) / 100.0;
+    double volume = double(volume_) * double(masterVolume_) / 100.0;
     // The component takes 0 to 100; a script asking for more or less (or for NaN) gets an end.
     volume = volume >= 0 ? std::min(volume, 100.0) : 0.0;
     // Round half to even, as the classic platform converts a single to an integer.
-    m_backend->SetVolume(static_cast<int>(std::nearbyint(volume)));
+    backend_->SetVolume(static_cast<int>(std::nearbyint(volume)));
 }
 
 void KestruneMediaPlayer::OnPlayStateChange(MediaPlayState state) {
@@ -93,16 +93,16 @@ void KestruneMediaPlayer::OnPlayStateChange(MediaPlayState state) {
             StopPlaying();
             break;
         case MediaPlayState::Stopped:
-            if (m_loopsLeft > 0)
-                --m_loopsLeft;
-            if (m_loopsLeft == 0)
+            if (loopsLeft_ > 0)
+                --loopsLeft_;
+            if (loopsLeft_ == 0)
                 break;
             // Replaying from an event handler has no script to hand an error to: a file that no
             // longer plays ends the request as a component error would.
             try {
                 Play();
             } catch (const Error&) {
-                m_backend->Stop();
+                backend_->Stop();
                 ClearRequest();
             }
             break;

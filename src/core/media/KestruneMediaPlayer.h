@@ -22,33 +22,33 @@ public:
 
     // Throws kestrune::Error with the source kErrorSource when the request was to start at once
     // and the media could not be played; the player is idle afterwards.
-    void RequestPlay(const std::string& sFile, float Priority, float Volume, std::int32_t Loopcount,
-                     bool Continue);
+    void RequestPlay(const std::string& fileName, float Priority, float Volume,
+                     std::int32_t Loopcount, bool Continue);
     void Play();
     void StopPlaying();
     void ApplyVolume();
 
     // The current request, for the object model and for tests.
-    const std::string& File() const { return m_file; }
-    float Priority() const { return m_priority; }
-    float Volume() const { return m_volume; }
-    std::int32_t LoopsLeft() const { return m_loopsLeft; }
-    bool ContinueFlag() const { return m_continue; }
-    bool IsIdle() const { return m_loopsLeft == 0; }
+    const std::string& File() const { return file_; }
+    float Priority() const { return priority_; }
+    float Volume() const { return volume_; }
+    std::int32_t LoopsLeft() const { return loopsLeft_; }
+    bool ContinueFlag() const { return continue_; }
+    bool IsIdle() const { return loopsLeft_ == 0; }
 
 private:
     void ClearRequest();
     void OnPlayStateChange(MediaPlayState state) override;
     void OnMediaError() override;
 
-    std::unique_ptr<MediaBackend> m_backend;
-    std::string m_file;
-    float m_priority = 0;
-    float m_volume = 100;
-    std::int32_t m_loopsLeft = 0;
-    bool m_continue = true;
+    std::unique_ptr<MediaBackend> backend_;
+    std::string file_;
+    float priority_ = 0;
+    float volume_ = 100;
+    std::int32_t loopsLeft_ = 0;
+    bool continue_ = true;
     // Fixed when the player is made; nothing changes it.
-    const float m_masterVolume = 100;
+    const float masterVolume_ = 100;
 };
 
 }  // namespace kestrune

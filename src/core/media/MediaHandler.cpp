@@ -25,46 +25,45 @@ bool HasScriptExtension(const std::string& file) {
 
 MediaHandler::MediaHandler(SoundOutput& sound, MediaBackendProvider& media, ShellServices& shell,
                            MessageReporter& messages)
-    : m_sound(sound),
-      m_media(media),
-      m_shell(shell),
-      m_errors(messages),
-      m_waveOutputPresent(sound.HasWaveDevice()),
-      m_random(std::random_device{}()) {}
+    : sound_(sound),
+      media_(media),
+      shell_(shell),
+      errors_(messages),
+      waveOutputPresent_(sound.HasWaveDevice()),
+      random_(std::random_device{}()) {}
 
 KestruneMediaPlayer& MediaHandler::Music() {
-    if (!m_music)
-        m_music =
-            std::make_unique<KestruneMediaPlayer>(m_media.CreateMediaBackend(MediaRole::Music));
-    return *m_music;
+    if (!music_)
+        music_ = std::make_unique<KestruneMediaPlayer>(media_.CreateMediaBackend(MediaRole::Music));
+    return *music_;
 }
 
 KestruneMediaPlayer& MediaHandler::Sound() {
-    if (!m_soundPlayer) {
-        m_soundPlayer =
-            std::make_unique<KestruneMediaPlayer>(m_media.CreateMediaBackend(MediaRole::Sound));
+    if (!soundPlayer_) {
+        soundPlayer_ =
+            std::make_unique<KestruneMediaPlayer>(media_.CreateMediaBackend(MediaRole::Sound));
     }
-    return *m_soundPlayer;
+    return *soundPlayer_;
 }
 
-void MediaHandler::PlayWAV(const std::string& strFileName) {
-    if (m_waveOutputPresent)
-        m_sound.PlayWaveFile(strFileName);
+void MediaHandler::PlayWAV(const std::string& fileName) {
+    if (waveOutputPresent_)
+        sound_.PlayWaveFile(fileName);
 }
 
 void MediaHandler::Beep(std::int32_t n) {
-    if (!m_waveOutputPresent)
+    if (!waveOutputPresent_)
         return;
     if (auto wave = FindWaveResource("KESTRUNE" + std::to_string(n)))
-        m_sound.PlayWaveData(wave);
+        sound_.PlayWaveData(wave);
 }
 
-void MediaHandler::ShellOpen(const std::string& strFileName) {
-    if (HasScriptExtension(strFileName) && OpenWithRegisteredScriptEditor(strFileName)) {
-        m_lastShellError = kShellOk;
+void MediaHandler::ShellOpen(const std::string& fileName) {
+    if (HasScriptExtension(fileName) && OpenWithRegisteredScriptEditor(fileName)) {
+        lastShellError_ = kShellOk;
         return;
     }
-    m_lastShellError = m_shell.OpenDocument(strFileName);
+    lastShellError_ = shell_.OpenDocument(fileName);
 }
 
 // The registration holds the editor followed by " %1"; the file takes the place of %1 as one
@@ -72,18 +71,18 @@ void MediaHandler::ShellOpen(const std::string& strFileName) {
 // cannot be started (a registration carried over from another desktop), or is the desktop's
 // opener itself, the desktop's own handler gets its turn.
 bool MediaHandler::OpenWithRegisteredScriptEditor(const std::string& file) {
-    if (!m_scriptOpener)
+    if (!scriptOpener_)
         return false;
     std::optional<std::string> command;
     try {
-        command = m_scriptOpener();
+        command = scriptOpener_();
     } catch (const std::exception&) {
         return false;  // an unreadable registration: ShellOpen never raises
     }
     if (!command)
         return false;
     std::vector<std::string> parts = SplitCommandLine(*command);
-    if (parts.empty() || m_shell.IsDocumentOpener(parts.front()))
+    if (parts.empty() || shell_.IsDocumentOpener(parts.front()))
         return false;
     bool placed = false;
     for (std::size_t i = 1; i < parts.size(); ++i) {
@@ -97,26 +96,25 @@ bool MediaHandler::OpenWithRegisteredScriptEditor(const std::string& file) {
         parts.push_back(file);
     const std::string program = parts.front();
     parts.erase(parts.begin());
-    return m_shell.StartProgram(program, parts,
-                                static_cast<std::int32_t>(WindowStyle::NormalFocus));
+    return shell_.StartProgram(program, parts, static_cast<std::int32_t>(WindowStyle::NormalFocus));
 }
 
-void MediaHandler::RunShellCommand(const std::string& strCommand, std::int32_t Mode) {
-    std::vector<std::string> parts = SplitCommandLine(strCommand);
+void MediaHandler::RunShellCommand(const std::string& commandLine, std::int32_t Mode) {
+    std::vector<std::string> parts = SplitCommandLine(commandLine);
     bool started = false;
     if (!parts.empty()) {
         const std::string program = parts.front();
         parts.erase(parts.begin());
-        started = m_shell.StartProgram(program, parts, Mode);
+        started = shell_.StartProgram(program, parts, Mode);
     }
     if (!started)
-        m_errors.ReportError(kProgramNotFound);
+        errors_.ReportError(kProgramNotFound);
 }
 
-std::string MediaHandler::FindRandomFile(const std::string& sPath) {
-    const auto cut = sPath.find_last_of("\\/");
-    const std::string folderPart = cut == std::string::npos ? "" : sPath.substr(0, cut + 1);
-    std::string namePattern = sPath.substr(folderPart.size());
+std::string MediaHandler::FindRandomFile(const std::string& pattern) {
+    const auto cut = pattern.find_last_of("\\/");
+    const std::string folderPart = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+    std::string namePattern = pattern.substr(folderPart.size());
     if (namePattern.empty())
         namePattern = "*";
 
@@ -147,7 +145,7 @@ std::string MediaHandler::FindRandomFile(const std::string& sPath) {
     if (names.empty())
         return "";
 
-    const double r = std::uniform_real_distribution<double>(0.0, 1.0)(m_random);
+    const double r = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
     auto pick = static_cast<std::size_t>(r * double(names.size()));
     pick = std::min(pick, names.size() - 1);
     return folderPart + names[pick];

@@ -32,41 +32,41 @@ public:
     KestruneMediaPlayer& Music();
     KestruneMediaPlayer& Sound();
 
-    void PlayWAV(const std::string& strFileName);
+    void PlayWAV(const std::string& fileName);
     // Plays the built-in clip "KESTRUNE" followed by n: 1 the start-up sound, 2 the refusal
     // sound; any other number plays nothing.
     void Beep(std::int32_t n);
 
     // Never throws; the outcome stays in LastShellError (kShellOk, kShellNoAssociation, ...).
-    void ShellOpen(const std::string& strFileName);
-    std::int32_t LastShellError() const { return m_lastShellError; }
-    void SetScriptOpenerLookup(ScriptOpenerLookup lookup) { m_scriptOpener = std::move(lookup); }
+    void ShellOpen(const std::string& fileName);
+    std::int32_t LastShellError() const { return lastShellError_; }
+    void SetScriptOpenerLookup(ScriptOpenerLookup lookup) { scriptOpener_ = std::move(lookup); }
 
     // Starts the program of the command line without a shell; any failure is reported once as
     // "Could not find program.".
-    void RunShellCommand(const std::string& strCommand, std::int32_t Mode);
+    void RunShellCommand(const std::string& commandLine, std::int32_t Mode);
 
-    // A random file matching sPath ("folder\*.wav"; "/" works as well as "\"), with the pattern's
-    // folder part in front; "" when nothing matches. Throws kestrune::Error when the folder
-    // cannot be reached or listed (a missing folder only matches nothing).
-    std::string FindRandomFile(const std::string& sPath);
+    // A random file matching `pattern` ("folder\*.wav"; "/" works as well as "\"), with the
+    // pattern's folder part in front; "" when nothing matches. Throws kestrune::Error when the
+    // folder cannot be reached or listed (a missing folder only matches nothing).
+    std::string FindRandomFile(const std::string& pattern);
 
-    ErrorHandler& Errors() { return m_errors; }
-    bool WaveOutputPresent() const { return m_waveOutputPresent; }
+    ErrorHandler& Errors() { return errors_; }
+    bool WaveOutputPresent() const { return waveOutputPresent_; }
 
 private:
     bool OpenWithRegisteredScriptEditor(const std::string& file);
 
-    SoundOutput& m_sound;
-    MediaBackendProvider& m_media;
-    ShellServices& m_shell;
-    ErrorHandler m_errors;
-    const bool m_waveOutputPresent;
-    std::unique_ptr<KestruneMediaPlayer> m_music;
-    std::unique_ptr<KestruneMediaPlayer> m_soundPlayer;
-    std::int32_t m_lastShellError = kShellOk;
-    ScriptOpenerLookup m_scriptOpener;
-    std::mt19937 m_random;
+    SoundOutput& sound_;
+    MediaBackendProvider& media_;
+    ShellServices& shell_;
+    ErrorHandler errors_;
+    const bool waveOutputPresent_;
+    std::unique_ptr<KestruneMediaPlayer> music_;
+    std::unique_ptr<KestruneMediaPlayer> soundPlayer_;
+    std::int32_t lastShellError_ = kShellOk;
+    ScriptOpenerLookup scriptOpener_;
+    std::mt19937 random_;
 };
 
 // FindRandomFile's listing error: the folder cannot be reached or read.

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "RecordingServices.h"
+#include "app/dialogs/KeyBindingsDialog.h"
 #include "app/dialogs/OptionPages.h"
+#include "app/dialogs/OptionsDialog.h"
+#include "app/dialogs/RuleOrganizerDialog.h"
+#include "app/dialogs/ScriptManagerDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
-#include "app/dialogs/frmCollectionOrganizer.h"
-#include "app/dialogs/frmKeyBindings.h"
-#include "app/dialogs/frmOptions.h"
-#include "app/dialogs/frmScript.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/Session.h"
@@ -32,42 +32,42 @@ TEST(SessionDialogs, OrganizerOnRealActionsReportsARejectedPattern) {
     actions.Add("two", "second", "b\r\nc", false, true, false);
     actions.Add("three", "third", "d", false, true, false);
     CollectionRules rules(actions);
-    frmCollectionOrganizer dialog;
+    RuleOrganizerDialog dialog;
     dialog.BindTo(&session, rules);
     EXPECT_EQ(dialog.windowTitle(), "Actions");
-    ASSERT_EQ(dialog.ListView->topLevelItemCount(), 4);
-    EXPECT_EQ(dialog.ListView->topLevelItem(2)->text(2), "b\\nc");
-    EXPECT_EQ(dialog.ListView->topLevelItem(3)->text(3), "    3");
+    ASSERT_EQ(dialog.m_list->topLevelItemCount(), 4);
+    EXPECT_EQ(dialog.m_list->topLevelItem(2)->text(2), "b\\nc");
+    EXPECT_EQ(dialog.m_list->topLevelItem(3)->text(3), "    3");
 
-    dialog.txtName->setText("broken");
-    dialog.txtPattern->setText("(");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_name->setText("broken");
+    dialog.m_pattern->setText("(");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     EXPECT_EQ(services.calls, std::vector<std::string>{test::messageCall(
                                   QMessageBox::Critical, "Syntax error in regexp pattern.")});
     ASSERT_EQ(actions.Count(), 4);
     EXPECT_EQ(actions.Item(3).Name(), "broken");
     EXPECT_EQ(actions.Item(3).Pattern(), "");
-    EXPECT_EQ(dialog.ListView->topLevelItem(4)->text(0), "broken");
+    EXPECT_EQ(dialog.m_list->topLevelItem(4)->text(0), "broken");
 }
 
 TEST(SessionDialogs, KeyBindingsShowTheCoreNamesOfCapturedKeys) {
     test::RecordingServices services;
     Session session;
     SessionKeyBindings bindings(session.KeyBindings());
-    frmKeyBindings dialog;
+    KeyBindingsDialog dialog;
     dialog.BindTo(&session, bindings);
     dialog.show();
-    dialog.KeyCombination->setFocus();
-    QTest::keyPress(dialog.KeyCombination, Qt::Key_Control);
-    QTest::keyRelease(dialog.KeyCombination, Qt::Key_Control);
-    EXPECT_EQ(dialog.KeyCombination->text(), "");
-    QTest::keyPress(dialog.KeyCombination, Qt::Key_F5, Qt::ControlModifier);
-    QTest::keyRelease(dialog.KeyCombination, Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_EQ(dialog.KeyCombination->text(), "Ctrl+F5");
-    QTest::mouseClick(dialog.UpdateButton, Qt::LeftButton);
+    dialog.m_keyCombination->setFocus();
+    QTest::keyPress(dialog.m_keyCombination, Qt::Key_Control);
+    QTest::keyRelease(dialog.m_keyCombination, Qt::Key_Control);
+    EXPECT_EQ(dialog.m_keyCombination->text(), "");
+    QTest::keyPress(dialog.m_keyCombination, Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyRelease(dialog.m_keyCombination, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(dialog.m_keyCombination->text(), "Ctrl+F5");
+    QTest::mouseClick(dialog.m_updateButton, Qt::LeftButton);
     ASSERT_EQ(session.KeyBindings().Count(), 1);
     EXPECT_EQ(session.KeyBindings().GetIndex(116, 2), 0);
-    EXPECT_EQ(dialog.ListView->topLevelItem(0)->text(0), "Ctrl+F5");
+    EXPECT_EQ(dialog.m_list->topLevelItem(0)->text(0), "Ctrl+F5");
 }
 
 TEST(SessionDialogs, OptionsRecallTheTerminalsDefaultPaletteAndApplyOnDone) {
@@ -76,17 +76,17 @@ TEST(SessionDialogs, OptionsRecallTheTerminalsDefaultPaletteAndApplyOnDone) {
     session.Terminal().SetColor(1, 0x123456);
     session.CmdHandler().WalkLetters = "nsew";
     SessionOptions options(session);
-    frmOptions dialog;
+    OptionsDialog dialog;
     dialog.BindTo(&session, options);
-    QTest::mouseClick(dialog.cmdRecallDefaults, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_recallDefaultsButton, Qt::LeftButton);
     VT100 fresh;
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(session.Terminal().Color(i), fresh.Color(i)) << i;
-    dialog.txtWalkLetters->selectAll();
-    QTest::keyClicks(dialog.txtWalkLetters, "nsewud");
+    dialog.m_walkLetters->selectAll();
+    QTest::keyClicks(dialog.m_walkLetters, "nsewud");
     EXPECT_EQ(session.CmdHandler().WalkLetters, "nsewud");
-    dialog.sldTabWidth->setValue(3);
-    QTest::mouseClick(dialog.cmdDone, Qt::LeftButton);
+    dialog.m_tabWidth->setValue(3);
+    QTest::mouseClick(dialog.m_doneButton, Qt::LeftButton);
     EXPECT_EQ(session.Terminal().TabWidth, 3);
 }
 
@@ -96,22 +96,22 @@ TEST(SessionDialogs, ScriptManagerEditsTheSessionsModuleList) {
     session.SetApplicationFolder("/opt/kestrune");
     session.Script().AddModule("map", "%SessionPath%/map.krs", true);
     SessionScripts scripts(session);
-    frmScript dialog;
+    ScriptManagerDialog dialog;
     dialog.BindTo(&session, scripts);
     services.fileAnswers = {"/opt/kestrune/my.scripts/tools.old.krs"};
-    QTest::mouseClick(dialog.AddButton, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_addButton, Qt::LeftButton);
     SessionScriptHost& modules = session.Script();
     ASSERT_EQ(modules.ModuleCount(), 2);
     EXPECT_EQ(modules.Module(1).name, "tools");
     EXPECT_EQ(modules.Module(1).fileName, "%AppPath%/my.scripts/tools.old.krs");
 
-    QTreeWidgetItem* map = dialog.ScriptList->topLevelItem(0);
+    QTreeWidgetItem* map = dialog.m_list->topLevelItem(0);
     map->setText(0, "cartography");
     map->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(modules.Module(0).name, "cartography");
     EXPECT_FALSE(modules.Module(0).enabled);
-    dialog.ScriptList->setCurrentItem(dialog.ScriptList->topLevelItem(1));
-    QTest::mouseClick(dialog.RemoveButton, Qt::LeftButton);
+    dialog.m_list->setCurrentItem(dialog.m_list->topLevelItem(1));
+    QTest::mouseClick(dialog.m_removeButton, Qt::LeftButton);
     ASSERT_EQ(modules.ModuleCount(), 1);
     EXPECT_EQ(modules.Module(0).name, "cartography");
 }

@@ -11,10 +11,10 @@
 
 #include "../AppFixture.h"
 #include "../TerminalText.h"
-#include "app/dialogs/frmCollectionOrganizer.h"
-#include "app/dialogs/frmConnection.h"
-#include "app/dialogs/frmOptions.h"
-#include "app/session/CmdBox.h"
+#include "app/dialogs/ConnectionDialog.h"
+#include "app/dialogs/OptionsDialog.h"
+#include "app/dialogs/RuleOrganizerDialog.h"
+#include "app/session/CommandBox.h"
 #include "base/Error.h"
 #include "core/terminal/VT100.h"
 
@@ -25,7 +25,7 @@ class ScriptWindowTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        main = std::make_unique<frmMain>();
+        main = std::make_unique<MainWindow>();
         main->setApplicationFolder(programFolder());
         main->show();
         QApplication::setActiveWindow(main.get());
@@ -41,8 +41,8 @@ protected:
     // A line as the command box sends it.
     void run(const std::string& line) { window->session().EvaluateCommand(line + "\r\n"); }
 
-    std::unique_ptr<frmMain> main;
-    frmSession* window = nullptr;
+    std::unique_ptr<MainWindow> main;
+    SessionWindow* window = nullptr;
 };
 
 TEST_F(ScriptWindowTest, ShowOptionsFromAScriptLineOpensThatPageOverTheWindow) {
@@ -50,9 +50,9 @@ TEST_F(ScriptWindowTest, ShowOptionsFromAScriptLineOpensThatPageOverTheWindow) {
         int page;
         const char* dialogClass;
     };
-    for (const Case c : {Case{0, frmConnection::staticMetaObject.className()},
-                         Case{2, frmCollectionOrganizer::staticMetaObject.className()},
-                         Case{6, frmOptions::staticMetaObject.className()}}) {
+    for (const Case c : {Case{0, ConnectionDialog::staticMetaObject.className()},
+                         Case{2, RuleOrganizerDialog::staticMetaObject.className()},
+                         Case{6, OptionsDialog::staticMetaObject.className()}}) {
         QString shown;
         QWidget* owner = nullptr;
         onNextModal([&](QWidget* modal) {
@@ -66,10 +66,53 @@ TEST_F(ScriptWindowTest, ShowOptionsFromAScriptLineOpensThatPageOverTheWindow) {
     }
 }
 
+// Scripts written for earlier releases test these names: the type names and error sources they
+// see stay as they were, whatever the C++ classes behind them are called.
+TEST_F(ScriptWindowTest, ScriptsSeeTheTypeNamesAndErrorSourcesTheyAlwaysSaw) {
+    struct Case {
+        const char* expression;
+        const char* seen;
+    };
+    run("#Session.CmdHandler.Aliases.Add \"k\", \"^k (.*)\", \"kill %1\", False, True, True");
+    for (const Case c : {
+             Case{"TypeName(Session)", "frmSession"},
+             {"TypeName(Application)", "frmMain"},
+             {"TypeName(Session.Terminal)", "VT100"},
+             {"TypeName(Session.CmdHandler)", "CommandHandler"},
+             {"TypeName(Session.CmdHandler.Aliases)", "ICollection"},
+             {"TypeName(Session.CmdHandler.Aliases(\"k\"))", "ICollectionItem"},
+             {"TypeName(Session.KeyBindings)", "KeyBindingCollection"},
+             {"TypeName(Session.CmdHandler.Script)", "ScriptHandler"},
+             {"TypeName(Session.CmdHandler.Script.Scripts)", "ScriptCollection"},
+             {"TypeName(Application.Sessions)", "SessionCollection"},
+             {"TypeName(Application.Media)", "MediaHandler"},
+             {"TypeName(Application.Media.Music)", "KestruneMediaPlayer"},
+         }) {
+        run(std::string("#Session.Terminal.AddToAnsiBuffer \"<\" & ") + c.expression +
+            " & \">\" & vbCrLf");
+        EXPECT_NE(screenText(window->session().Terminal()).find(std::string("<") + c.seen + ">"),
+                  std::string::npos)
+            << c.expression;
+    }
+    for (const Case c : {
+             Case{"Session.ShowOptions 9", "5 frmSession.ShowOptions"},
+             {"Session.KeyBindings.ItemCommand(999, 0) = \"\"", "9 KeyBindingCollection"},
+             {"x = Session.CmdHandler.Script.Scripts.ItemName(99)", "9 ScriptCollection"},
+         }) {
+        run(std::string("#On Error Resume Next : ") + c.expression +
+            " : Session.Terminal.AddToAnsiBuffer \"<\" & Err.Number & \" \" & Err.Source & "
+            "\">\" & vbCrLf");
+        EXPECT_NE(screenText(window->session().Terminal()).find(std::string("<") + c.seen + ">"),
+                  std::string::npos)
+            << c.expression << "\n"
+            << screenText(window->session().Terminal());
+    }
+}
+
 // Copy, Cut and Paste act on the window's active control, as the Edit menu does: here the
 // command box with its text selected.
 TEST_F(ScriptWindowTest, CopyCutAndPasteFromAScriptLineActOnTheCommandBox) {
-    CmdBox* box = window->cmdBox();
+    CommandBox* box = window->commandBox();
     box->setFocus();
     ASSERT_EQ(window->focusWidget(), box);
     box->setPlainText(QStringLiteral("north"));
@@ -93,7 +136,7 @@ TEST_F(ScriptWindowTest, CopyCutAndPasteFromAScriptLineActOnTheCommandBox) {
 // The dialog's event loop runs while the script that opened it waits below; the window closed
 // meanwhile must stay usable until that script has returned.
 TEST_F(ScriptWindowTest, AWindowClosedUnderItsScriptsDialogLivesUntilTheScriptReturns) {
-    const QPointer<frmSession> guard(window);
+    const QPointer<SessionWindow> guard(window);
     window->session().SetSessionName("");  // nothing to save on the way out
     onNextModal([this](QWidget* modal) {
         window->parentWidget()->close();

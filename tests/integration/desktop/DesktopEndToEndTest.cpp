@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,13 @@ public:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
+        // The program must open its windows on the X server xdotool drives: a platform plugin
+        // chosen for the test run (QT_QPA_PLATFORM=offscreen for the widget tests) stays behind.
         std::vector<std::string> envs;
         for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).starts_with("QT_QPA_PLATFORM=")) {
+                continue;
+            }
             envs.emplace_back(*e);
         }
         envs.insert(envs.end(), env.begin(), env.end());

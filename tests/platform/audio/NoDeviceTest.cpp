@@ -5,8 +5,8 @@
 
 #include "AudioTestSupport.h"
 #include "MediaFakes.h"
-#include "app/platform/audio/SdlAudio.h"
 #include "core/media/MediaHandler.h"
+#include "platform/audio/SdlAudio.h"
 
 namespace kestrune {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "AudioTestSupport.h"
 #include "MediaFakes.h"
-#include "app/platform/audio/SdlAudio.h"
 #include "base/Error.h"
 #include "core/media/MediaHandler.h"
+#include "platform/audio/SdlAudio.h"
 
 namespace kestrune {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/platform/shell/widgets/MessageBoxReporter.h"
+#include "platform/shell/widgets/MessageBoxReporter.h"
 
 #include <gtest/gtest.h>
 

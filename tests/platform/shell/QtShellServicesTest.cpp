@@ -1,4 +1,4 @@
-#include "app/platform/shell/QtShellServices.h"
+#include "platform/shell/QtShellServices.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "app/platform/shell/StderrMessageReporter.h"
 #include "core/media/MediaHandler.h"
+#include "platform/shell/StderrMessageReporter.h"
 
 namespace kestrune {
 namespace {

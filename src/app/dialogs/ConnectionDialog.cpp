@@ -1,0 +1,135 @@
+#include "app/dialogs/ConnectionDialog.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+#include "app/dialogs/DialogServices.h"
+#include "core/session/Session.h"
+
+namespace kestrune {
+
+ConnectionDialog::ConnectionDialog(QWidget* parent)
+    : QDialog(parent),
+      m_name(new QLineEdit(this)),
+      m_host(new QLineEdit(this)),
+      m_port(new QLineEdit(this)),
+      m_message(new QLabel(this)),
+      m_button(new QPushButton(QStringLiteral("&OK"), this)) {
+    setWindowTitle(QStringLiteral("Connection"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    m_name->setObjectName(QStringLiteral("txtName"));
+    m_host->setObjectName(QStringLiteral("txtHost"));
+    m_port->setObjectName(QStringLiteral("txtPort"));
+    m_message->setObjectName(QStringLiteral("lblMessage"));
+    m_button->setObjectName(QStringLiteral("cmdConnect"));
+    m_message->setWordWrap(true);
+    m_button->setDefault(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Session Name:"), this), 0, 0, 1, 2);
+    grid->addWidget(m_name, 1, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Host:"), this), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 1);
+    grid->addWidget(m_host, 3, 0);
+    grid->addWidget(m_port, 3, 1);
+    grid->addWidget(m_message, 4, 0);
+    grid->addWidget(m_button, 4, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 1);
+    // 4065 x 2535 twips at 15 twips per pixel.
+    setFixedSize(271, 169);
+
+    m_port->installEventFilter(this);
+    connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
+}
+
+std::optional<std::int32_t> ConnectionDialog::parsePort(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?(?:\\d+(?:\\.\\d*)?|\\.\\d+))\\s*$"));
+    const auto match = number.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = match.captured(1).toDouble(&ok);
+    const double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
+    if (!ok || rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+void ConnectionDialog::BindTo(Session& session) {
+    m_session = &session;
+    m_port->setText(QString::number(session.Port));
+    m_host->setText(fromCp1252(session.Host));
+    m_name->setText(fromCp1252(session.SessionName()));
+    if (connectionOpen()) {
+        m_message->setText(
+            QStringLiteral("These settings will be used for the next connection you make."));
+        m_button->setText(QStringLiteral("&Apply"));
+    } else {
+        m_button->setText(QStringLiteral("&Connect"));
+        m_message->clear();
+    }
+}
+
+bool ConnectionDialog::connectionOpen() const {
+    const SocketState state = m_session->State();
+    return state == SocketState::Connecting || state == SocketState::Connected;
+}
+
+bool ConnectionDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_port && event->type() == QEvent::FocusOut && !parsePort(m_port->text())) {
+        // An invalid port keeps the focus; the queued call runs after the focus has moved.
+        QTimer::singleShot(0, m_port, [this] { m_port->setFocus(); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ConnectionDialog::storeValues() {
+    if (m_session == nullptr) {
+        return;
+    }
+    // A port that does not convert (only possible when the dialog is closed with its close
+    // command) leaves the session's port as it was.
+    if (const auto port = parsePort(m_port->text())) {
+        m_session->Port = *port;
+    }
+    m_session->Host = toCp1252(m_host->text());
+    m_session->SetSessionName(toCp1252(m_name->text()));
+}
+
+void ConnectionDialog::onButton() {
+    if (m_session == nullptr) {
+        accept();
+        return;
+    }
+    if (!parsePort(m_port->text())) {
+        m_port->setFocus();
+        return;
+    }
+    storeValues();
+    if (!connectionOpen()) {
+        m_session->Connect();
+    }
+    accept();
+}
+
+void ConnectionDialog::done(int result) {
+    storeValues();
+    m_session = nullptr;
+    QDialog::done(result);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestrune {
+
+class Session;
+
+// Edits a session's name, host and port and starts the connection. While the session is
+// connecting or connected the button only applies the values to the next connection.
+class ConnectionDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ConnectionDialog(QWidget* parent = nullptr);
+
+    void BindTo(Session& session);
+
+    QLineEdit* nameEdit() const { return m_name; }
+    QLineEdit* hostEdit() const { return m_host; }
+    QLineEdit* portEdit() const { return m_port; }
+    QLabel* messageLabel() const { return m_message; }
+    QPushButton* connectButton() const { return m_button; }
+
+    // A port text as the dialog accepts it: a decimal number with an optional sign and blanks
+    // around it, a fraction rounded to the nearest integer (halves to even), within 32 bits.
+    static std::optional<std::int32_t> parsePort(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void onButton();
+    bool connectionOpen() const;
+    void storeValues();
+
+    Session* m_session = nullptr;
+    QLineEdit* m_name;
+    QLineEdit* m_host;
+    QLineEdit* m_port;
+    QLabel* m_message;
+    QPushButton* m_button;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+
+namespace kestrune {
+
+class OptionsEditTarget;
+class Session;
+
+// The options dialog: terminal colours, default colour, font and tab width, the command box's
+// colours, the jump options and the speedwalk letters. Colours, font, default colour and the
+// letters change the session at once; the check boxes and the tab width only on "&Done".
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit OptionsDialog(QWidget* owner = nullptr);
+
+    void BindTo(Session* session, OptionsEditTarget& options);
+
+    bool pickDefaultMode() const { return m_pickDefault; }
+
+    QTabWidget* m_tabs = nullptr;
+    // "Terminal"
+    QCheckBox* m_jumpOnOutput = nullptr;
+    QCheckBox* m_jumpOnKeyPress = nullptr;
+    QSlider* m_tabWidth = nullptr;
+    QLabel* m_tabWidthValue = nullptr;
+    QPushButton* m_changeFontButton = nullptr;
+    // "Colors"
+    std::array<QPushButton*, 16> m_colorBoxes{};
+    QPushButton* m_pickDefaultButton = nullptr;
+    QPushButton* m_recallDefaultsButton = nullptr;
+    QLineEdit* m_example = nullptr;
+    QPushButton* m_textColorButton = nullptr;
+    QPushButton* m_backColorButton = nullptr;
+    // "Misc"
+    QCheckBox* m_speedWalk = nullptr;
+    QLineEdit* m_walkLetters = nullptr;
+
+    QPushButton* m_doneButton = nullptr;
+
+private:
+    QWidget* buildTerminalPage();
+    QWidget* buildColorsPage();
+    QWidget* buildMiscPage();
+    void loadColors();
+    void showBoxColor(int index, std::uint32_t color);
+    void showExampleColors();
+    void colorBoxClicked(int index);
+    void changeFont();
+    void chooseCmdBoxColor(bool text);
+    void doneClicked();
+
+    Session* m_session = nullptr;
+    OptionsEditTarget* m_options = nullptr;
+    bool m_pickDefault = false;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <string>
+
+#include "app/session/CommandHistory.h"
+
+namespace kestrune {
+
+// The command box under the terminal: the player types commands here, Enter sends the whole
+// text, Ctrl+Enter starts another line of the same command, Page Up and Page Down walk the
+// history. What a sent command does is the session's business: the box hands it over as
+// Windows-1252 bytes with CR LF between lines.
+class CommandBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit CommandBox(QWidget* parent = nullptr);
+
+    // Whether a sent command may enter the history: the terminal's local echo. While the server
+    // echoes (a password being typed) nothing is kept.
+    std::function<bool()> recordAllowed;
+    // Receives the command text followed by CR LF.
+    std::function<void(const std::string& command)> send;
+
+    const CommandHistory& history() const { return m_history; }
+    // The box's text as the session sees it: Windows-1252, CR LF between lines.
+    std::string commandText() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void showHistoryEntry();
+    void sendText();
+
+    CommandHistory m_history;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,323 @@
+#include "app/session/SessionWindow.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <cmath>
+
+#include "app/dialogs/ConnectionDialog.h"
+#include "app/dialogs/DialogServices.h"
+#include "app/dialogs/OptionPages.h"
+#include "app/session/Colors.h"
+#include "app/session/CommandBox.h"
+#include "app/session/CommandBoxSplitter.h"
+#include "app/session/TerminalView.h"
+#include "app/session/VirtualKeys.h"
+#include "app/shell/Application.h"
+#include "app/shell/MainWindow.h"
+#include "base/Error.h"
+#include "core/terminal/VT100.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+
+std::optional<QString> systemSaveDialog(QWidget* parent, const QString& title,
+                                        const QString& fileName, const QString& filter) {
+    QFileDialog dialog(parent, title, fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);  // saving over the old file is the point
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}
+
+SessionWindow::SaveDialog& saveDialog() {
+    static SessionWindow::SaveDialog dialog = systemSaveDialog;
+    return dialog;
+}
+
+}  // namespace
+
+void SessionWindow::setSaveDialog(SaveDialog dialog) {
+    saveDialog() = dialog ? std::move(dialog) : SaveDialog(systemSaveDialog);
+}
+
+QString SessionWindow::saveFilter() {
+    return QStringLiteral("Kestrune Sessions (*.xml);;All Files (*.*)");
+}
+
+SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
+    : QWidget(parent), m_session(std::make_unique<Session>(std::move(socket))) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_session->Terminal().SetClipboard(&m_clipboard);
+
+    m_view = new TerminalView(m_session->Terminal(), this);
+    m_view->openAddress = [](const std::string& address) { dialogServices().shellOpen(address); };
+    m_splitter = new CommandBoxSplitter(this);
+    m_splitter->SetBackColor(bgrOf(palette().color(QPalette::Window)));
+    m_commandBox = new CommandBox(this);
+    m_commandBox->recordAllowed = [this] { return m_session->Terminal().LocalEcho(); };
+    m_commandBox->send = [this](const std::string& command) {
+        m_session->EvaluateCommand(command);
+    };
+    setFocusProxy(m_commandBox);
+
+    // The window previews every key pressed in it, before the focused control sees it.
+    m_view->installEventFilter(this);
+    m_commandBox->installEventFilter(this);
+    connect(m_splitter, &CommandBoxSplitter::ResizeStart, this, &SessionWindow::onResizeStart);
+    connect(m_splitter, &CommandBoxSplitter::ResizeMove, this, &SessionWindow::onResizeMove);
+    connect(m_splitter, &CommandBoxSplitter::ResizeEnd, this, &SessionWindow::onResizeEnd);
+
+    m_screenDump = qEnvironmentVariable("KESTRUNE_SCREEN_DUMP");
+    m_session->SetObserver(this);
+    m_session->SetRecentSessions(&recentSessionsSink());
+    applyAppearance();
+    resize(640, 400);
+}
+
+SessionWindow::~SessionWindow() {
+    m_session->SetObserver(nullptr);
+    m_session->Terminal().SetClipboard(nullptr);
+    // The view goes before the model it paints.
+    delete m_view;
+    m_view = nullptr;
+}
+
+bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (const int vk = virtualKeyOf(*key); vk != 0) {
+            m_session->KeyDown(vk, shiftMaskFromQt(key->modifiers()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);  // never swallowed
+}
+
+void SessionWindow::applyAppearance() {
+    CmdBoxAppearanceChanged(m_session->CmdBox());
+}
+
+void SessionWindow::TerminalWritten(std::string_view) {
+    if (m_screenDump.isEmpty() || m_dumpQueued) {
+        return;
+    }
+    m_dumpQueued = true;
+    QTimer::singleShot(0, this, &SessionWindow::writeScreenDump);
+}
+
+void SessionWindow::writeScreenDump() {
+    m_dumpQueued = false;
+    const VT100& t = m_session->Terminal();
+    QString text;
+    for (std::int32_t r = 0; r < t.Rows(); ++r)
+        text += fromCp1252(t.LiveRowText(r)) + QLatin1Char('\n');
+    QFile file(m_screenDump);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(text.toUtf8());
+    }
+}
+
+void SessionWindow::CaptionChanged(const std::string& caption) {
+    setWindowTitle(fromCp1252(caption));
+}
+
+void SessionWindow::CmdBoxAppearanceChanged(const CmdBoxAppearance& appearance) {
+    QPalette pal = m_commandBox->palette();
+    pal.setColor(QPalette::Base, colorOf(appearance.backColor));
+    pal.setColor(QPalette::Text, colorOf(appearance.foreColor));
+    m_commandBox->setPalette(pal);
+    m_commandBoxHeight =
+        std::max(0, static_cast<int>(std::lround(appearance.height / kTwipsPerPixel)));
+    layOutGuarded();
+}
+
+void SessionWindow::LayoutRequested() {
+    layOutGuarded();
+}
+
+std::optional<std::string> SessionWindow::ChooseSaveFileName(const std::string& title,
+                                                             const std::string& fileName) {
+    // File names travel as the file system's own bytes; only the title is Windows-1252 text.
+    const auto chosen =
+        saveDialog()(this, fromCp1252(title), QString::fromStdString(fileName), saveFilter());
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return chosen->toStdString();
+}
+
+void SessionWindow::UpdateLayout() {
+    const int H = height();
+    const int W = width();
+    m_commandBox->hide();
+    const int boxTop =
+        H - m_commandBoxHeight - kCommandBoxLeft;  // the gap below equals the left margin
+    const int boxWidth = std::max(0, W - 2 * kCommandBoxLeft);
+    m_commandBox->setGeometry(kCommandBoxLeft, boxTop, boxWidth, m_commandBoxHeight);
+    m_commandBox->show();
+    const int barTop = boxTop - kSplitterHeight;
+    m_splitter->setGeometry(kCommandBoxLeft, barTop, boxWidth, kSplitterHeight);
+    m_view->setGeometry(kTerminalLeft, kTerminalTop, std::max(0, W - 2 * kTerminalLeft),
+                        std::max(0, barTop - kTerminalTop));
+}
+
+bool SessionWindow::minimized() const {
+    const QWidget* frame = parentWidget();
+    return window()->isMinimized() || (frame != nullptr && frame->isMinimized()) || isMinimized();
+}
+
+void SessionWindow::layOutGuarded() {
+    // Moving the controls raises further resize events; one pass at a time.
+    if (minimized() || m_layoutGuard) {
+        return;
+    }
+    m_layoutGuard = true;
+    UpdateLayout();
+    m_layoutGuard = false;
+}
+
+void SessionWindow::resizeEvent(QResizeEvent*) {
+    layOutGuarded();
+}
+
+void SessionWindow::changeEvent(QEvent* event) {
+    // Restoring a minimized window changes no size, so no resize event would lay it out.
+    if (event->type() == QEvent::WindowStateChange) {
+        layOutGuarded();
+    }
+    QWidget::changeEvent(event);
+}
+
+void SessionWindow::onResizeStart(int, int) {
+    m_dragStarted = 1;
+}
+
+void SessionWindow::onResizeMove(int, int y) {
+    m_splitter->move(m_splitter->x(), y);  // only the bar follows; the rest waits for the release
+}
+
+void SessionWindow::onResizeEnd(bool apply, int, int y) {
+    if (!apply || m_dragStarted == 0) {
+        return;
+    }
+    const int H = height();
+    int h = H - y;
+    if (h < 0) {
+        h = kTerminalTop;
+    }
+    if (h > H - kSplitterHeight) {
+        h = H - kSplitterHeight;
+    }
+    m_commandBoxHeight = h;
+    layOutGuarded();
+}
+
+void SessionWindow::focusInEvent(QFocusEvent* event) {
+    m_commandBox->setFocus(event->reason());
+}
+
+void SessionWindow::Copy() {
+    QWidget* active = focusWidget();
+    if (active == m_commandBox) {
+        m_clipboard.Clear();
+        m_clipboard.SetText(toCp1252(m_commandBox->textCursor().selectedText()));
+    } else if (active == m_view) {
+        m_session->Terminal().Copy();
+    }
+}
+
+void SessionWindow::Cut() {
+    Copy();
+    if (focusWidget() == m_commandBox) {
+        m_commandBox->textCursor().removeSelectedText();
+    }
+}
+
+void SessionWindow::Paste() {
+    if (focusWidget() == m_commandBox) {
+        m_commandBox->insertPlainText(fromCp1252(m_clipboard.GetText()));
+    }
+}
+
+bool SessionWindow::SaveKeepingFileName(Session& session, bool saveAs) {
+    const std::string previous = session.FileName;
+    try {
+        return session.Save(saveAs);
+    } catch (...) {
+        session.FileName = previous;
+        throw;
+    }
+}
+
+bool SessionWindow::Save(bool saveAs) {
+    return SaveKeepingFileName(*m_session, saveAs);
+}
+
+void SessionWindow::ShowOptions(int page) {
+    m_session->ShowOptions(page);  // checks the page, then comes back to OptionsRequested
+}
+
+void SessionWindow::OptionsRequested(std::int32_t page) {
+    // A script may be running below this call (Session.ShowOptions), and the dialog's event loop
+    // runs more (socket data, timers). Closing the window meanwhile frees nothing: it goes by a
+    // deferred delete, which Qt holds back until the loop that posted it has ended.
+    if (page == 0) {
+        ConnectionDialog dialog(this);
+        dialog.BindTo(*m_session);
+        dialog.exec();
+        return;
+    }
+    if (showOptionPage(this, *m_session, page)) {
+        applyAppearance();
+        m_view->update();
+    }
+}
+
+void SessionWindow::CopyRequested() {
+    Copy();
+}
+
+void SessionWindow::CutRequested() {
+    Cut();
+}
+
+void SessionWindow::PasteRequested() {
+    Paste();
+}
+
+void SessionWindow::closeEvent(QCloseEvent* event) {
+    if (!m_session->SessionName().empty() && application().saveOnExit) {
+        try {
+            Save(false);
+        } catch (const std::exception& e) {
+            // Dropping the error would close the window on changes that were never written;
+            // the player decides, and the window (and the program with it) stays on a No.
+            const auto* error = dynamic_cast<const Error*>(&e);
+            const QString text =
+                QStringLiteral("Error saving file: %1\n\n%2\n\nClose the session anyway?")
+                    .arg(QString::fromStdString(m_session->FileName),
+                         fromCp1252(error ? error->description : e.what()));
+            if (showMessage(this, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) !=
+                QMessageBox::Yes) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    if (MainWindow* main = application().mainWindow) {
+        main->Sessions().Remove(m_session.get());
+    }
+    event->accept();
+}
+
+}  // namespace kestrune

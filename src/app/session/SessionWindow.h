@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/session/Session.h"
+#include "platform/gui/QtClipboard.h"
+
+namespace kestrune {
+
+class CommandBox;
+class CommandBoxSplitter;
+class TerminalView;
+
+// One session window: the terminal on top, the splitter bar, the command box at the bottom,
+// wrapped around the core session model that holds the connection, the rules and the data
+// paths. The window forwards input to the model and lays out its three controls.
+// Scripts see the session as "Session" (TypeName "frmSession").
+class SessionWindow : public QWidget, private SessionObserver {
+    Q_OBJECT
+
+public:
+    // Layout sizes in pixels (twips / 15): the splitter is 45 twips high, the command box 1095.
+    static constexpr int kSplitterHeight = 3;
+    static constexpr int kCommandBoxLeft = 0;
+    static constexpr int kTerminalLeft = 0;
+    static constexpr int kTerminalTop = 0;
+
+    explicit SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent = nullptr);
+    ~SessionWindow() override;
+
+    Session& session() { return *m_session; }
+    TerminalView* terminalView() const { return m_view; }
+    CommandBox* commandBox() const { return m_commandBox; }
+    CommandBoxSplitter* splitter() const { return m_splitter; }
+
+    void Copy();
+    void Cut();
+    void Paste();
+    void UpdateLayout();
+    // Returns false when nothing was written (dialog cancelled); a failed write throws.
+    bool Save(bool saveAs);
+    // Session::Save that keeps the session's file name when the write fails, so the next save
+    // (the one at exit too) and the %SessionPath% of its modules stay with the file it came from.
+    static bool SaveKeepingFileName(Session& session, bool saveAs);
+    // 0 connection dialog, 1-6 the editors, modally. Any other page raises error 5 (the
+    // session's own rule, which scripts reach as well).
+    void ShowOptions(int page);
+    // Applies the session's command box appearance and palette after a file or a dialog
+    // changed them.
+    void applyAppearance();
+
+    // The save dialog; tests replace it. Returns the chosen name, an empty text, or nullopt when
+    // cancelled.
+    using SaveDialog = std::function<std::optional<QString>(
+        QWidget* parent, const QString& title, const QString& fileName, const QString& filter)>;
+    static void setSaveDialog(SaveDialog dialog);
+
+    // The save dialog's filter, in Qt's notation of "Kestrune Sessions (*.xml)|*.xml|All Files
+    // (*.*)|*.*".
+    static QString saveFilter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // SessionObserver
+    void TerminalWritten(std::string_view plainText) override;
+    void CaptionChanged(const std::string& caption) override;
+    void CmdBoxAppearanceChanged(const CmdBoxAppearance& appearance) override;
+    void LayoutRequested() override;
+    void CopyRequested() override;
+    void CutRequested() override;
+    void PasteRequested() override;
+    void OptionsRequested(std::int32_t page) override;
+    std::optional<std::string> ChooseSaveFileName(const std::string& title,
+                                                  const std::string& fileName) override;
+
+    void writeScreenDump();
+    void layOutGuarded();
+    bool minimized() const;
+    void onResizeStart(int x, int y);
+    void onResizeMove(int x, int y);
+    void onResizeEnd(bool apply, int x, int y);
+
+    QtClipboard m_clipboard;
+    std::unique_ptr<Session> m_session;
+    TerminalView* m_view = nullptr;
+    CommandBoxSplitter* m_splitter = nullptr;
+    CommandBox* m_commandBox = nullptr;
+    int m_commandBoxHeight = 73;  // 1095 twips
+    int m_dragStarted = 0;
+    bool m_layoutGuard = false;
+    // Test-only: KESTRUNE_SCREEN_DUMP names a file that gets the live screen as text after
+    // output arrives, so an end-to-end test can see what a real window shows.
+    QString m_screenDump;
+    bool m_dumpQueued = false;
+};
+
+}  // namespace kestrune

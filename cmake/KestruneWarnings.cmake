@@ -1,6 +1,6 @@
 # Our own targets compile with high warnings; third-party headers come in as system includes.
 function(kestrune_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
   # GCC 12 reports -Wrestrict inside libstdc++'s std::string at -O2/-O3 for code that is fine
   # (GCC bug 105651); with -Werror that would break every optimised build.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -309,10 +309,10 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
     }
 
     for (const pugi::xml_node scripts : root.children("scripts")) {
-        for (const pugi::xml_node file : scripts.children("file")) {
+        for (const pugi::xml_node module : scripts.children("file")) {
             Tolerant([&] {
-                session.AddModule({Attr(file, "name"), Attr(file, "location"),
-                                   ToolBox::IsYes(Attr(file, "enabled"))});
+                session.AddModule({Attr(module, "name"), Attr(module, "location"),
+                                   ToolBox::IsYes(Attr(module, "enabled"))});
             });
         }
     }

@@ -247,11 +247,13 @@ void Session::OnTerminalKeyPressed(std::int16_t& KeyAscii) {
 
 bool Session::KeyDown(int keyCode, int shift) {
     KeyBindingCollection& bindings = KeyBindings();
-    const std::int32_t index = bindings.GetIndex(keyCode, shift);
+    // Key codes and the shift mask are small (virtual-key codes below 256, mask 0-7).
+    const std::int32_t index =
+        bindings.GetIndex(static_cast<std::int16_t>(keyCode), static_cast<std::int16_t>(shift));
     if (index == -1) {
         return false;
     }
-    EvaluateCommand(bindings.ItemCommand(index, -1), nullptr);
+    EvaluateCommand(bindings.ItemCommand(static_cast<std::int16_t>(index), -1), nullptr);
     return true;
 }
 

@@ -35,10 +35,12 @@ std::vector<SessionFileModule> SessionFileBinding::Modules() const {
 std::vector<SessionFileKeyBinding> SessionFileBinding::KeyBindings() const {
     KeyBindingCollection& bindings = session_.KeyBindings();
     std::vector<SessionFileKeyBinding> result;
-    // A shift argument of -1 makes the first argument a position in the list.
+    // A shift argument of -1 makes the first argument a position in the list; the collection
+    // addresses its positions with 16 bits.
     for (std::int32_t i = 0; i < bindings.Count(); ++i) {
-        result.push_back(
-            {bindings.ItemKeyCode(i, -1), bindings.ItemShift(i, -1), bindings.ItemCommand(i, -1)});
+        const auto position = static_cast<std::int16_t>(i);
+        result.push_back({bindings.ItemKeyCode(position, -1), bindings.ItemShift(position, -1),
+                          bindings.ItemCommand(position, -1)});
     }
     return result;
 }
@@ -103,7 +105,8 @@ void SessionFileBinding::ApplyScriptChanges() {
     session_.Script().ApplyChanges();
 }
 void SessionFileBinding::AddKeyBinding(const SessionFileKeyBinding& binding) {
-    session_.KeyBindings().Add(binding.keyCode, binding.shift, binding.command);
+    session_.KeyBindings().Add(static_cast<std::int16_t>(binding.keyCode),
+                               static_cast<std::int16_t>(binding.shift), binding.command);
 }
 void SessionFileBinding::SetWalkLetters(const std::string& letters) {
     session_.CmdHandler().WalkLetters = letters;

@@ -45,10 +45,10 @@ public:
         };
         s.chooseOpenFile = [this](QWidget*, const QString& title, const QString& filter) {
             calls.push_back("file " + title.toStdString() + " [" + filter.toStdString() + "]");
-            QString answer = fileAnswers.empty() ? QString() : fileAnswers.front();
+            QString chosen = fileAnswers.empty() ? QString() : fileAnswers.front();
             if (!fileAnswers.empty())
                 fileAnswers.erase(fileAnswers.begin());
-            return answer;
+            return chosen;
         };
         m_previous = setDialogServices(std::move(s));
     }

@@ -75,8 +75,8 @@ TEST_P(Replay, Transcript) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, Replay, testing::ValuesIn(CaseNames()), [](const auto& info) {
-    std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Data, Replay, testing::ValuesIn(CaseNames()), [](const auto& testInfo) {
+    std::string name = testInfo.param;
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });

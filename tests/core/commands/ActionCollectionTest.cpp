@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"caretAtStart", {{"^\\w", "w%0\r\n", false}}, {"ab"}, {"wa\r\n", "wb\r\n"}},
         // a match of length 0 fires once per position and the scan ends
         ScanCase{"empty", {{"x*", "e\r\n", false}}, {"ab"}, {"e\r\n", "e\r\n"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(ActionCollection, OnlyTheLastBufferfulOfAChunkIsSearched) {
     FakeSession s;

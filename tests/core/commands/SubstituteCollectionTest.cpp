@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         SubCase{"caretAfterReplacement", {{"^a", "b", true}}, "aa", "bb"},
         SubCase{"emptyMatches", {{"x*", "-", true}}, "ab", "-a-b"},
         SubCase{"emptyText", {{"^", "-", true}}, "", "-"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SubstituteCollection, AScriptCallRunsOncePerMatchAndRemovesIt) {
     FakeSession s;

@@ -14,7 +14,7 @@ class RecordingBackend : public MediaBackend {
 public:
     explicit RecordingBackend(std::vector<std::string>& log) : m_log(log) {}
 
-    void SetListener(MediaBackendListener* listener) override { this->listener = listener; }
+    void SetListener(MediaBackendListener* newListener) override { listener = newListener; }
     std::string URL() const override { return m_url; }
     void SetURL(const std::string& url) override {
         m_url = url;

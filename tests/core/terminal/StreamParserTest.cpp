@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "32;33mX"},
                    {},
                    {"02"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(StreamParserScroll, NewLinesPushTopRowIntoHistory) {
     Terminal t(80, 25);

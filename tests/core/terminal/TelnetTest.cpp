@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Bytes({IAC, DO, 1})},
                    false,
                    {"a", "", "b"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TelnetSubnegotiation, LongestAllowedIsAnsweredLongerIsDropped) {
     // Option byte plus 8191 data bytes: at the limit, still one subnegotiation.

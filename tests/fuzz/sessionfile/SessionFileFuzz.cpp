@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/Error.h"
@@ -26,7 +27,12 @@ void Check(bool ok) {
 }
 
 const std::string& InputPath() {
-    static const std::string path = "/tmp/kestrune-fuzz-sessionfile-" + std::to_string(::getpid());
+    // One scratch file per fuzzing process, removed when libFuzzer ends the run normally, so
+    // repeated runs do not fill /tmp.
+    static const std::string path = [] {
+        std::atexit([] { std::remove(InputPath().c_str()); });
+        return "/tmp/kestrune-fuzz-sessionfile-" + std::to_string(::getpid());
+    }();
     return path;
 }
 

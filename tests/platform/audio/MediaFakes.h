@@ -40,7 +40,7 @@ private:
 };
 
 struct CountingProvider : MediaBackendProvider {
-    explicit CountingProvider(MediaBackendProvider& real) : real(real) {}
+    explicit CountingProvider(MediaBackendProvider& provider) : real(provider) {}
     std::unique_ptr<MediaBackend> CreateMediaBackend(MediaRole role) override {
         return std::make_unique<CountingBackend>(
             real.CreateMediaBackend(role), role == MediaRole::Music ? musicPlays : soundPlays);

@@ -90,7 +90,7 @@ TEST_P(Conformance, OutputMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(scriptNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& testInfo) { return testInfo.param; });
 
 }  // namespace
 }  // namespace kestrune::vbscript

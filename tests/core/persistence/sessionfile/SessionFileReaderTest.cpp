@@ -113,7 +113,7 @@ const ReaderCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionFileReading, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 struct BrokenFile {
     const char* file;

@@ -1120,7 +1120,8 @@ void Interpreter::bindName(Expr& e, Frame& f, bool forWrite) {
     const bool explicitOnly =
         f.proc ? f.proc->optionExplicit : (f.module && f.module->optionExplicit);
     if (explicitOnly)
-        raiseError(errors::kVariableUndefined, errorDescription(500) + u": '" + e.name + u"'");
+        raiseError(errors::kVariableUndefined,
+                   errorDescription(errors::kVariableUndefined) + u": '" + e.name + u"'");
     if (f.proc && e.slot >= 0) {
         e.bind = BindKind::Local;
         return;
@@ -1207,7 +1208,7 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
                 return;
             }
             raiseError(errors::kIllegalAssignment,
-                       errorDescription(501) + u": '" + target.name + u"'");
+                       errorDescription(errors::kIllegalAssignment) + u": '" + target.name + u"'");
         }
         case ExprKind::Member:
         case ExprKind::WithDot: {
@@ -1263,8 +1264,9 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
                 }
                 if (var)
                     raiseError(errors::kTypeMismatch);
-                raiseError(errors::kIllegalAssignment,
-                           errorDescription(501) + u": '" + callee.name + u"'");
+                raiseError(
+                    errors::kIllegalAssignment,
+                    errorDescription(errors::kIllegalAssignment) + u": '" + callee.name + u"'");
             }
             argv.push_back(std::move(value));
             if (callee.kind == ExprKind::Member || callee.kind == ExprKind::WithDot) {
@@ -1786,7 +1788,8 @@ Variant Interpreter::evalNew(Expr& e, Frame& f) {
     if (const BuiltinClass* c = findBuiltinClass(e.name, ClassUse::New)) {
         return Variant(c->create(context_));
     }
-    raiseError(errors::kClassNotDefined, errorDescription(506) + u": '" + e.name + u"'");
+    raiseError(errors::kClassNotDefined,
+               errorDescription(errors::kClassNotDefined) + u": '" + e.name + u"'");
 }
 
 void Interpreter::prepareArgs(std::vector<ExprPtr>& args, Frame& f, std::vector<Variant>& out) {

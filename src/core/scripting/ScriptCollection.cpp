@@ -11,6 +11,7 @@
 #include "core/scripting/ScriptValues.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
+#include "vbscript/Errors.h"
 #include "vbscript/Text.h"
 
 namespace kestrune {
@@ -18,7 +19,6 @@ namespace kestrune {
 namespace {
 
 constexpr const char* kSource = "ScriptCollection";
-constexpr std::int32_t kSubscriptOutOfRange = 9;
 // A block may describe entries with no values at all, so its size does not bound its "Count";
 // this does, before anything is allocated.
 constexpr std::int64_t kMaxModules = 10000;
@@ -69,7 +69,9 @@ std::int32_t ScriptCollection::GetIndex(const vbscript::Variant& Index) const {
 const ScriptCollection::Entry& ScriptCollection::entry(const vbscript::Variant& Index) const {
     const std::int32_t at = GetIndex(Index);
     if (at < 0 || at >= Count())
-        throw Error(kSubscriptOutOfRange, "Subscript out of range", kSource);
+        throw Error(vbscript::errors::kSubscriptOutOfRange,
+                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                    kSource);
     return entries_[static_cast<std::size_t>(at)];
 }
 
@@ -149,7 +151,8 @@ void ScriptCollection::SetState(const std::vector<std::uint8_t>& Buf) {
     const PropertyBag bag = PropertyBag::FromContents(Buf);
     const std::int64_t count = bag.ReadInteger("Count").value_or(0);
     if (count < 0 || count > kMaxModules)
-        throw Error(5, "Invalid procedure call or argument", kSource);
+        throw Error(vbscript::errors::kInvalidCall,
+                    std::string(vbscript::errorText(vbscript::errors::kInvalidCall)), kSource);
     std::vector<Entry> entries(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string n = std::to_string(i);

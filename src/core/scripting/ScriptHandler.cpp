@@ -10,6 +10,7 @@
 #include "core/scripting/ScriptValues.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
+#include "vbscript/Errors.h"
 
 #include <utility>
 
@@ -539,9 +540,9 @@ public:
 
 private:
     [[noreturn]] static void Refuse() {
-        throw Error(kCannotPerform, "This program opens no other sessions", "Application");
+        throw Error(vbscript::errors::kCannotPerform, "This program opens no other sessions",
+                    "Application");
     }
-    static constexpr std::int32_t kCannotPerform = 17;  // VBScript's "Can't perform ..."
     SessionCollection sessions_;
     HeadlessMedia media_;
 };

@@ -36,10 +36,8 @@ constexpr MemberRow kMembers[] = {
     {u"CompareMode", kCompareMode},
 };
 
-constexpr std::int32_t kElementNotFound = 32811;
-
 [[noreturn]] void elementNotFound() {
-    raiseError(kElementNotFound, u"Element not found");
+    raiseError(errors::kElementNotFound);
 }
 
 constexpr std::uint32_t kRemovedSlot = 0xFFFFFFFFu;

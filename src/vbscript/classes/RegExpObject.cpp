@@ -5,9 +5,6 @@
 namespace kestrune::vbscript::lib {
 namespace {
 
-// VBScript's "Syntax error in regular expression".
-constexpr std::int32_t kRegexSyntax = 5017;
-
 enum RegExpMember : DispId {
     kPattern = 1,
     kIgnoreCase,
@@ -38,7 +35,7 @@ enum ListMember : DispId { kItem = kDefaultMember, kCount };
 constexpr MemberRow kListMembers[] = {{u"Item", kItem}, {u"Count", kCount}};
 
 [[noreturn]] void rejectedPattern() {
-    raiseError(kRegexSyntax, u"Syntax error in regular expression");
+    raiseError(errors::kRegexSyntax);
 }
 
 bool isSetter(InvokeKind kind) {

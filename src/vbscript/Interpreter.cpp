@@ -62,15 +62,8 @@ double plainNumber(const Variant& v) {
     }
     const std::int64_t x = v.type() == VarType::Integer ? v.asInteger() : v.asLong();
     const std::int64_t y = step.type() == VarType::Integer ? step.asInteger() : step.asLong();
-    const std::int64_t r = x + y;
-    if (v.type() == VarType::Integer && step.type() == VarType::Integer && r >= -32768 &&
-        r <= 32767) {
-        out = Variant(static_cast<std::int16_t>(r));
-    } else if (r >= INT32_MIN && r <= INT32_MAX) {
-        out = Variant(static_cast<std::int32_t>(r));
-    } else {
-        out = Variant(static_cast<double>(r));
-    }
+    const bool integers = v.type() == VarType::Integer && step.type() == VarType::Integer;
+    out = integralResult(x + y, integers ? VarType::Integer : VarType::Long);
     return true;
 }
 
@@ -825,7 +818,7 @@ Flow Interpreter::execFor(Stmt& s, Frame& f) {
             if (var->type() == VarType::Long) {
                 // A Long counter plus an Integer or Long step stays a Long until it overflows.
                 const std::int64_t r = std::int64_t{var->asLong()} + stepI;
-                if (r >= INT32_MIN && r <= INT32_MAX) {
+                if (integralResultType(r, VarType::Long) == VarType::Long) {
                     var->overwriteLong(static_cast<std::int32_t>(r));
                     continue;
                 }
@@ -1426,13 +1419,7 @@ inline bool numericFast(Op op, const Variant& a, const Variant& b, Variant& out)
                 return false;
         }
         const bool wide = ta == VarType::Long || tb == VarType::Long;
-        if (!wide && r >= -32768 && r <= 32767) {
-            out = Variant(static_cast<std::int16_t>(r));
-        } else if (r >= INT32_MIN && r <= INT32_MAX) {
-            out = Variant(static_cast<std::int32_t>(r));
-        } else {
-            out = Variant(static_cast<double>(r));
-        }
+        out = integralResult(r, wide ? VarType::Long : VarType::Integer);
         return true;
     }
     if ((ia || ta == VarType::Double) && (ib || tb == VarType::Double)) {
@@ -1523,11 +1510,10 @@ namespace {
                 return {};
         }
         const bool wide = a.type == VarType::Long || b.type == VarType::Long;
-        if (!wide && r >= -32768 && r <= 32767)
-            return {r, VarType::Integer};
-        if (r >= INT32_MIN && r <= INT32_MAX)
-            return {r, VarType::Long};
-        return {std::bit_cast<std::int64_t>(static_cast<double>(r)), VarType::Double};
+        const VarType type = integralResultType(r, wide ? VarType::Long : VarType::Integer);
+        if (type == VarType::Double)
+            return {std::bit_cast<std::int64_t>(static_cast<double>(r)), VarType::Double};
+        return {r, type};
     }
     const double x =
         a.type == VarType::Double ? std::bit_cast<double>(a.bits) : static_cast<double>(a.bits);

@@ -2,10 +2,41 @@
 // VBScript's operators on variants: result types, Null propagation, integer overflow
 // promotion (Integer -> Long -> Double), string concatenation and comparison.
 
+#include <cstdint>
+
 #include "vbscript/Ast.h"
 #include "vbscript/Variant.h"
 
 namespace kestrune::vbscript {
+
+// The type an integral result takes: the type of the wider operand (Byte, Integer or Long) while
+// the result fits in it, else the next wider of Byte -> Integer -> Long -> Double. Every integral
+// operator uses it, on the exact path and on the interpreter's fast paths alike, so
+// `32767 + 1` is the Long 32768 and `2147483647 + 1` the Double 2147483648 everywhere.
+[[gnu::always_inline]] constexpr VarType integralResultType(std::int64_t r,
+                                                            VarType operands) noexcept {
+    if (operands == VarType::Byte && r >= 0 && r <= 255)
+        return VarType::Byte;
+    if (operands != VarType::Long && r >= INT16_MIN && r <= INT16_MAX)
+        return VarType::Integer;
+    if (r >= INT32_MIN && r <= INT32_MAX)
+        return VarType::Long;
+    return VarType::Double;
+}
+
+// An integral result as the Variant of integralResultType.
+[[gnu::always_inline]] inline Variant integralResult(std::int64_t r, VarType operands) noexcept {
+    switch (integralResultType(r, operands)) {
+        case VarType::Byte:
+            return Variant(static_cast<std::uint8_t>(r));
+        case VarType::Integer:
+            return Variant(static_cast<std::int16_t>(r));
+        case VarType::Long:
+            return Variant(static_cast<std::int32_t>(r));
+        default:
+            return Variant(static_cast<double>(r));
+    }
+}
 
 // Arithmetic, concatenation, logical and comparison operators (not Is). Objects are used
 // through their default value.

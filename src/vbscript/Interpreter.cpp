@@ -78,72 +78,25 @@ bool isTrue(const Variant& v) {
 
 // The Err object: its state lives in the interpreter so that errors caught by
 // On Error Resume Next land there.
-class ErrObject : public Dispatch {
+class ErrObject : public TableObject<ErrObject> {
 public:
+    static constexpr std::u16string_view kTypeName = u"ErrObject";
+    static constexpr std::u16string_view kDefault = u"Number";
+    static std::span<const Member<ErrObject>> Members();
     explicit ErrObject(Interpreter& interp) : interp_(interp) {}
 
-    DispId memberId(std::u16string_view name) override {
-        static const char16_t* const names[] = {
-            u"number", u"description", u"source", u"helpfile", u"helpcontext", u"raise", u"clear"};
-        for (int i = 0; i < 7; ++i) {
-            if (namesEqual(name, names[i]))
-                return i + 1;
-        }
-        return kUnknownMember;
-    }
-
-    Variant invoke(DispId id, InvokeKind kind, Args& args) override {
-        auto& e = interp_.errState();
-        const bool put = kind == InvokeKind::Let;
-        switch (id) {
-            case kDefaultMember:
-            case 1:
-                if (put) {
-                    e.number = toLong(args.assigned());
-                    return {};
-                }
-                checkArgCount(args, 0, 0);
-                return Variant(e.number);
-            case 2:
-                if (put) {
-                    e.description = toString(args.assigned());
-                    return {};
-                }
-                return Variant(e.description);
-            case 3:
-                if (put) {
-                    e.source = toString(args.assigned());
-                    return {};
-                }
-                return Variant(e.source);
-            case 4:
-                if (put) {
-                    e.helpFile = toString(args.assigned());
-                    return {};
-                }
-                return Variant(e.helpFile);
-            case 5:
-                if (put) {
-                    e.helpContext = toLong(args.assigned());
-                    return {};
-                }
-                return Variant(e.helpContext);
-            case 6:
-                raise(args);
-            case 7:
-                checkArgCount(args, 0, 0);
-                e = {};
-                return {};
-            default:
-                raiseError(errors::kNoSuchMember);
-        }
-    }
-
-    std::u16string typeName() const override { return u"ErrObject"; }
-
 private:
+    // A property of the error state: reads as the field, a Let assigns it converted.
+    template <auto Field, auto Convert>
+    static Variant field(ErrObject& err, InvokeKind kind, Args& args) {
+        auto& value = err.interp_.errState().*Field;
+        if (kind != InvokeKind::Let)
+            return Variant(value);
+        value = Convert(args.assigned());
+        return {};
+    }
+
     [[noreturn]] void raise(Args& args) {
-        checkArgCount(args, 1, 5);
         const std::int32_t number = toLong(args[0]);
         if (number == 0)
             raiseError(errors::kInvalidCall);
@@ -156,8 +109,38 @@ private:
         throw err;
     }
 
+    static const Member<ErrObject> kMembers[];
     Interpreter& interp_;
 };
+
+using ErrState = Interpreter::ErrState;
+
+std::int32_t longOf(const Variant& v) {
+    return toLong(v);
+}
+
+std::u16string textOf(const Variant& v) {
+    return toString(v);
+}
+
+const Member<ErrObject> ErrObject::kMembers[] = {
+    {u"Number", Access::ReadWrite, 0, 0, field<&ErrState::number, longOf>},
+    {u"Description", Access::ReadWrite, 0, 0, field<&ErrState::description, textOf>},
+    {u"Source", Access::ReadWrite, 0, 0, field<&ErrState::source, textOf>},
+    {u"HelpFile", Access::ReadWrite, 0, 0, field<&ErrState::helpFile, textOf>},
+    {u"HelpContext", Access::ReadWrite, 0, 0, field<&ErrState::helpContext, longOf>},
+    {u"Raise", Access::Method, 1, 5,
+     [](ErrObject& err, InvokeKind, Args& a) -> Variant { err.raise(a); }},
+    {u"Clear", Access::Method, 0, 0,
+     [](ErrObject& err, InvokeKind, Args&) {
+         err.interp_.errState() = {};
+         return Variant();
+     }},
+};
+
+std::span<const Member<ErrObject>> ErrObject::Members() {
+    return kMembers;
+}
 
 // What GetRef returns: calling its default member calls the procedure.
 class ProcedureRef : public Dispatch {

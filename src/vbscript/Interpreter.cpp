@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 #include <optional>
+#include <typeinfo>
 
 #include "vbscript/Errors.h"
 #include "vbscript/Lexer.h"
@@ -63,7 +64,7 @@ double plainNumber(const Variant& v) {
     const std::int64_t x = v.type() == VarType::Integer ? v.asInteger() : v.asLong();
     const std::int64_t y = step.type() == VarType::Integer ? step.asInteger() : step.asLong();
     const bool integers = v.type() == VarType::Integer && step.type() == VarType::Integer;
-    out = integralResult(x + y, integers ? VarType::Integer : VarType::Long);
+    out = integralResult(x + y, !integers);
     return true;
 }
 
@@ -801,7 +802,7 @@ Flow Interpreter::execFor(Stmt& s, Frame& f) {
             if (var->type() == VarType::Long) {
                 // A Long counter plus an Integer or Long step stays a Long until it overflows.
                 const std::int64_t r = std::int64_t{var->asLong()} + stepI;
-                if (integralResultType(r, VarType::Long) == VarType::Long) {
+                if (integralResultType(r, true) == VarType::Long) {
                     var->overwriteLong(static_cast<std::int32_t>(r));
                     continue;
                 }
@@ -1402,7 +1403,7 @@ inline bool numericFast(Op op, const Variant& a, const Variant& b, Variant& out)
                 return false;
         }
         const bool wide = ta == VarType::Long || tb == VarType::Long;
-        out = integralResult(r, wide ? VarType::Long : VarType::Integer);
+        out = integralResult(r, wide);
         return true;
     }
     if ((ia || ta == VarType::Double) && (ib || tb == VarType::Double)) {
@@ -1493,10 +1494,10 @@ namespace {
                 return {};
         }
         const bool wide = a.type == VarType::Long || b.type == VarType::Long;
-        const VarType type = integralResultType(r, wide ? VarType::Long : VarType::Integer);
-        if (type == VarType::Double)
-            return {std::bit_cast<std::int64_t>(static_cast<double>(r)), VarType::Double};
-        return {r, type};
+        const VarType type = integralResultType(r, wide);
+        if (type != VarType::Double) [[likely]]
+            return {r, type};
+        return {std::bit_cast<std::int64_t>(static_cast<double>(r)), VarType::Double};
     }
     const double x =
         a.type == VarType::Double ? std::bit_cast<double>(a.bits) : static_cast<double>(a.bits);
@@ -1800,7 +1801,10 @@ Variant Interpreter::invokeObject(const Variant& object, Expr& site, std::u16str
         raiseError(errors::kObjectVariableNotSet);
     Ref<Dispatch> keep(d);
     const std::size_t total = argc + (hasAssigned ? 1 : 0);
-    if (auto* so = dynamic_cast<ScriptObject*>(d)) {
+    // ScriptObject is final, so comparing the exact type is enough, and it costs the same
+    // however deep the other objects' class hierarchies are (a dynamic_cast walks them).
+    if (typeid(*d) == typeid(ScriptObject)) {
+        auto* so = static_cast<ScriptObject*>(d);
         if (!so->alive())
             raiseError(errors::kNoSuchMember);
         ClassDef& cls = so->classDef();

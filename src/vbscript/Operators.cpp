@@ -53,10 +53,9 @@ Variant operand(const Variant& in) {
 
 // rank is Byte, Integer or Long here.
 Variant fromInteger(std::int64_t r, Rank rank) {
-    const VarType operands = rank == Rank::Byte      ? VarType::Byte
-                             : rank == Rank::Integer ? VarType::Integer
-                                                     : VarType::Long;
-    return integralResult(r, operands);
+    if (rank == Rank::Byte && r >= 0 && r <= 255)
+        return Variant(static_cast<std::uint8_t>(r));
+    return integralResult(r, rank == Rank::Long);
 }
 
 std::int64_t integerOf(const Variant& v) {

@@ -9,26 +9,23 @@
 
 namespace kestrune::vbscript {
 
-// The type an integral result takes: the type of the wider operand (Byte, Integer or Long) while
-// the result fits in it, else the next wider of Byte -> Integer -> Long -> Double. Every integral
-// operator uses it, on the exact path and on the interpreter's fast paths alike, so
-// `32767 + 1` is the Long 32768 and `2147483647 + 1` the Double 2147483648 everywhere.
+// The type an integral result takes, Integer -> Long -> Double: an Integer while it fits and no
+// operand was a Long, else a Long while it fits, else a Double. Every integral operator uses it,
+// on the exact path and on the interpreter's fast paths alike, so `32767 + 1` is the Long 32768
+// and `2147483647 + 1` the Double 2147483648 everywhere. (Byte operands keep a Byte result
+// from 0 to 255 first; only the exact path meets them.)
 [[gnu::always_inline]] constexpr VarType integralResultType(std::int64_t r,
-                                                            VarType operands) noexcept {
-    if (operands == VarType::Byte && r >= 0 && r <= 255)
-        return VarType::Byte;
-    if (operands != VarType::Long && r >= INT16_MIN && r <= INT16_MAX)
+                                                            bool longOperand) noexcept {
+    if (!longOperand && r >= INT16_MIN && r <= INT16_MAX)
         return VarType::Integer;
-    if (r >= INT32_MIN && r <= INT32_MAX)
+    if (r >= INT32_MIN && r <= INT32_MAX) [[likely]]
         return VarType::Long;
-    return VarType::Double;
+    return VarType::Double;  // overflow of a Long: rare
 }
 
 // An integral result as the Variant of integralResultType.
-[[gnu::always_inline]] inline Variant integralResult(std::int64_t r, VarType operands) noexcept {
-    switch (integralResultType(r, operands)) {
-        case VarType::Byte:
-            return Variant(static_cast<std::uint8_t>(r));
+[[gnu::always_inline]] inline Variant integralResult(std::int64_t r, bool longOperand) noexcept {
+    switch (integralResultType(r, longOperand)) {
         case VarType::Integer:
             return Variant(static_cast<std::int16_t>(r));
         case VarType::Long:

@@ -2,26 +2,31 @@
 // Dispatch: the one interface through which scripts reach every object — host objects, the
 // built-in classes (RegExp, Dictionary, ...) and instances of script classes alike.
 //
-// How to implement an object:
-//   class Counter : public Dispatch {
+// How to implement an object: one row per member in a table, looked up case-insensitively, with
+// its access and argument counts checked in one place (TableObject, below):
+//   class Counter : public TableObject<Counter> {
 //   public:
-//       DispId memberId(std::u16string_view name) override {   // case-insensitive
-//           if (namesEqual(name, u"Value")) return 1;
-//           if (namesEqual(name, u"Add")) return 2;
-//           return kUnknownMember;                          // the engine raises 438
-//       }
-//       Variant invoke(DispId id, InvokeKind kind, Args& args) override {
-//           if (id == 1 || id == kDefaultMember) {          // Value is also the default member
-//               if (kind == InvokeKind::Let) { value_ = toLong(args.assigned()); return {}; }
-//               checkArgCount(args, 0, 0);
-//               return value_;
-//           }
-//           if (id == 2) { checkArgCount(args, 1, 1); value_ += toLong(args[0]); return {}; }
-//           raiseError(errors::kNoSuchMember);
-//       }
-//       std::u16string typeName() const override { return u"Counter"; }
+//       static constexpr std::u16string_view kTypeName = u"Counter";  // what TypeName() says
+//       static constexpr std::u16string_view kDefault = u"Value";      // u"" for none
+//       static std::span<const Member<Counter>> Members();
+//       std::int32_t value = 0;
 //   };
+//   const Member<Counter> kCounterMembers[] = {
+//       {u"Value", Access::ReadWrite, 0, 0, [](Counter& c, InvokeKind kind, Args& a) {
+//            if (!assigning(kind)) return Variant(c.value);
+//            c.value = toLong(a.assigned());
+//            return Variant();
+//        }},
+//       {u"Add", Access::Method, 1, 1, [](Counter& c, InvokeKind, Args& a) {
+//            c.value += toLong(a[0]);
+//            return Variant();
+//        }},
+//   };
+//   std::span<const Member<Counter>> Counter::Members() { return kCounterMembers; }
 //   Ref<Dispatch> obj = makeRef<Counter>();  Variant v = obj;
+//
+// An object that needs more (script class instances, GetRef's procedures) implements memberId
+// and invoke itself.
 //
 // Ids are the object's own; the engine may cache an id for a call site and reuse it for the
 // same object, so an id must stay valid for the object's lifetime. Id 0 is the default member
@@ -29,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +98,89 @@ public:
     virtual std::u16string typeName() const { return u"Object"; }
     // The items For Each visits, in order; the default raises 451 "Object not a collection".
     virtual std::vector<Variant> enumerate() { raiseError(errors::kNotACollection); }
+};
+
+// ---- Member tables ---------------------------------------------------------------------------
+
+enum class Access : std::uint8_t {
+    Method,    // called; assigning it is 450
+    ReadOnly,  // a property that only reads; assigning it is 450
+    ReadWrite  // Let (or Set) assigns it; the value is args.assigned()
+};
+
+inline bool assigning(InvokeKind kind) noexcept {
+    return kind == InvokeKind::Let || kind == InvokeKind::Set;
+}
+
+// One member of Self: its script name, access and argument counts (index arguments for
+// properties; the value of a Let is not counted), and the function that serves it.
+template <class Self>
+struct Member {
+    std::u16string_view name;
+    Access access;
+    std::uint8_t minArgs;
+    std::uint8_t maxArgs;
+    Variant (*handler)(Self& self, InvokeKind kind, Args& args);
+};
+
+// The position of the row named `name` (letter case ignored), or -1.
+template <class Self>
+std::ptrdiff_t findRow(std::span<const Member<Self>> rows, std::u16string_view name) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (namesEqual(rows[i].name, name))
+            return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+}
+
+// A Dispatch served by Self's member table (Self::Members()). Member ids are row positions + 1;
+// the default member (Self::kDefault, empty for none) runs through its own row.
+template <class Self>
+class TableObject : public Dispatch {
+public:
+    DispId memberId(std::u16string_view name) override { return idOf(name); }
+
+    Variant invoke(DispId id, InvokeKind kind, Args& args) override {
+        const std::span<const Member<Self>> rows = Self::Members();
+        if (id == kDefaultMember)
+            id = defaultId();
+        if (id < 1 || static_cast<std::size_t>(id) > rows.size())
+            raiseError(errors::kNoSuchMember);
+        const Member<Self>& row = rows[static_cast<std::size_t>(id - 1)];
+        if (assigning(kind) && row.access != Access::ReadWrite)
+            raiseError(errors::kWrongArguments);
+        Self& self = static_cast<Self&>(*this);
+        // `Session.CmdHandler.Aliases(0)`, `m.SubMatches(1)`: arguments to a property that takes
+        // none go to the default member of the object it returns, as automation objects do.
+        if (row.access == Access::ReadOnly && row.maxArgs == 0 && !args.empty()) {
+            Args none;
+            const Variant value =
+                Self::guard([&] { return row.handler(self, InvokeKind::Get, none); });
+            if (!value.isObject() || value.isNothing())
+                raiseError(errors::kWrongArguments);
+            return value.asObject()->invoke(kDefaultMember, kind, args);
+        }
+        checkArgCount(args, row.minArgs, row.maxArgs);
+        return Self::guard([&] { return row.handler(self, kind, args); });
+    }
+
+    std::u16string typeName() const override { return std::u16string(Self::kTypeName); }
+
+    // Runs a handler. Self hides it (publicly) to turn failures of its own into script errors.
+    template <class F>
+    static Variant guard(F&& body) {
+        return body();
+    }
+
+private:
+    static DispId idOf(std::u16string_view name) {
+        const std::ptrdiff_t row = findRow(Self::Members(), name);
+        return row < 0 ? kUnknownMember : static_cast<DispId>(row + 1);
+    }
+    static DispId defaultId() {
+        static const DispId id = Self::kDefault.empty() ? kUnknownMember : idOf(Self::kDefault);
+        return id;
+    }
 };
 
 // Convenience for hosts and built-ins: get, let or call a member by name on an object value

@@ -2,8 +2,8 @@
 // Runtime and compile errors of the engine.
 //
 // How to use it: `raiseError(errors::kTypeMismatch);` throws a ScriptError with the standard
-// English description ("Type mismatch"); `raiseError(5, u"Invalid procedure call or argument")`
-// or with a source for errors of a class of your own. The engine catches ScriptError, fills in
+// English description ("Type mismatch"); `raiseError(errors::kInvalidCall, u"Bad page")` or with
+// a source for errors of a class of your own. The engine catches ScriptError, fills in
 // the line and column of the statement that failed, and hands it to On Error / Err / the host.
 
 #include <cstdint>
@@ -13,116 +13,177 @@
 
 namespace kestrune::vbscript {
 
+// One list of the engine's errors: name, number and English text. The named numbers below
+// (`errors::kTypeMismatch`) and the text lookup derive from it, so a number and its text are
+// written once. The core reports some of the same errors (a position that names no entry is
+// 9 "Subscript out of range" there too) and takes their numbers and texts from here.
+// clang-format off
+#define KESTRUNE_VBS_ERRORS(X) \
+    /* Runtime errors (source "Microsoft VBScript runtime error"). */ \
+    X(ReturnWithoutGoSub, 3, "Return without GoSub") \
+    X(InvalidCall, 5, "Invalid procedure call or argument") \
+    X(Overflow, 6, "Overflow") \
+    X(OutOfMemory, 7, "Out of memory") \
+    X(SubscriptOutOfRange, 9, "Subscript out of range") \
+    X(ArrayFixed, 10, "This array is fixed or temporarily locked") \
+    X(DivisionByZero, 11, "Division by zero") \
+    X(TypeMismatch, 13, "Type mismatch") \
+    X(OutOfStringSpace, 14, "Out of string space") \
+    X(CannotPerform, 17, "Can't perform requested operation") \
+    X(OutOfStack, 28, "Out of stack space") \
+    X(SubNotDefined, 35, "Sub or Function not defined") \
+    X(DllLoad, 48, "Error in loading DLL") \
+    X(InternalError, 51, "Internal error") \
+    X(BadFileNameOrNumber, 52, "Bad file name or number") \
+    X(FileNotFound, 53, "File not found") \
+    X(BadFileMode, 54, "Bad file mode") \
+    X(FileAlreadyOpen, 55, "File already open") \
+    X(DeviceIo, 57, "Device I/O error") \
+    X(FileExists, 58, "File already exists") \
+    X(DiskFull, 61, "Disk full") \
+    X(InputPastEnd, 62, "Input past end of file") \
+    X(TooManyFiles, 67, "Too many files") \
+    X(DeviceUnavailable, 68, "Device unavailable") \
+    X(PermissionDenied, 70, "Permission denied") \
+    X(DiskNotReady, 71, "Disk not ready") \
+    X(RenameAcrossDrives, 74, "Can't rename with different drive") \
+    X(PathFileAccess, 75, "Path/File access error") \
+    X(PathNotFound, 76, "Path not found") \
+    X(ObjectVariableNotSet, 91, "Object variable not set") \
+    X(ForLoopNotInitialized, 92, "For loop not initialized") \
+    X(InvalidUseOfNull, 94, "Invalid use of Null") \
+    X(CannotCreateTempFile, 322, "Can't create necessary temporary file") \
+    X(ObjectRequired, 424, "Object required") \
+    X(InvalidUseOfObject, 425, "Invalid use of object") \
+    X(CannotCreateObject, 429, "ActiveX component can't create object") \
+    X(NoAutomation, 430, "Class doesn't support Automation") \
+    X(AutomationNameNotFound, 432, \
+      "File name or class name not found during Automation operation") \
+    X(NoSuchMember, 438, "Object doesn't support this property or method") \
+    X(AutomationError, 440, "Automation error") \
+    X(ActionNotSupported, 445, "Object doesn't support this action") \
+    X(NamedArgumentsNotSupported, 446, "Object doesn't support named arguments") \
+    X(LocaleNotSupported, 447, "Object doesn't support current locale setting") \
+    X(NamedArgumentNotFound, 448, "Named argument not found") \
+    X(ArgumentNotOptional, 449, "Argument not optional") \
+    X(WrongArguments, 450, "Wrong number of arguments or invalid property assignment") \
+    X(NotACollection, 451, "Object not a collection") \
+    X(DllFunctionNotFound, 453, "Specified DLL function not found") \
+    X(CodeResourceLock, 455, "Code resource lock error") \
+    X(KeyExists, 457, "This key is already associated with an element of this collection") \
+    X(VariableUsesUnsupportedType, 458, \
+      "Variable uses an Automation type not supported in VBScript") \
+    X(RemoteServerUnavailable, 462, "The remote server machine does not exist or is unavailable") \
+    X(InvalidPicture, 481, "Invalid picture") \
+    X(VariableUndefined, 500, "Variable is undefined") \
+    X(IllegalAssignment, 501, "Illegal assignment") \
+    X(UnsafeObject, 502, "Object not safe for scripting") \
+    X(UnsafeForInitializing, 503, "Object not safe for initializing") \
+    X(UnsafeForCreating, 504, "Object not safe for creating") \
+    X(InvalidReference, 505, "Invalid or unqualified reference") \
+    X(ClassNotDefined, 506, "Class not defined") \
+    X(ExceptionOccurred, 507, "An exception occurred") \
+    X(RegExpExpected, 5016, "Regular Expression object expected") \
+    X(RegexSyntax, 5017, "Syntax error in regular expression") \
+    X(UnexpectedQuantifier, 5018, "Unexpected quantifier") \
+    X(RegexExpectedRBracket, 5019, "Expected ']' in regular expression") \
+    X(RegexExpectedRParen, 5020, "Expected ')' in regular expression") \
+    X(InvalidRange, 5021, "Invalid range in character set") \
+    X(ElementNotFound, 32811, "Element not found") \
+    X(TimedOut, 0x800705B4u, "Script execution timed out") \
+    /* Compile errors (source "Microsoft VBScript compilation error"). */ \
+    X(CompileOutOfMemory, 1001, "Out of memory") \
+    X(SyntaxError, 1002, "Syntax error") \
+    X(ExpectedColon, 1003, "Expected ':'") \
+    X(ExpectedLParen, 1005, "Expected '('") \
+    X(ExpectedRParen, 1006, "Expected ')'") \
+    X(ExpectedRBracket, 1007, "Expected ']'") \
+    X(ExpectedIdentifier, 1010, "Expected identifier") \
+    X(ExpectedEqual, 1011, "Expected '='") \
+    X(ExpectedIf, 1012, "Expected 'If'") \
+    X(ExpectedTo, 1013, "Expected 'To'") \
+    X(ExpectedEnd, 1014, "Expected 'End'") \
+    X(ExpectedFunction, 1015, "Expected 'Function'") \
+    X(ExpectedSub, 1016, "Expected 'Sub'") \
+    X(ExpectedThen, 1017, "Expected 'Then'") \
+    X(ExpectedWend, 1018, "Expected 'Wend'") \
+    X(ExpectedLoop, 1019, "Expected 'Loop'") \
+    X(ExpectedNext, 1020, "Expected 'Next'") \
+    X(ExpectedCase, 1021, "Expected 'Case'") \
+    X(ExpectedSelect, 1022, "Expected 'Select'") \
+    X(ExpectedExpression, 1023, "Expected expression") \
+    X(ExpectedStatement, 1024, "Expected statement") \
+    X(ExpectedEndOfStatement, 1025, "Expected end of statement") \
+    X(ExpectedInteger, 1026, "Expected integer constant") \
+    X(ExpectedWhileOrUntil, 1027, "Expected 'While' or 'Until'") \
+    X(ExpectedWhileUntilOrEnd, 1028, "Expected 'While', 'Until' or end of statement") \
+    X(ExpectedWith, 1029, "Expected 'With'") \
+    X(IdentifierTooLong, 1030, "Identifier too long") \
+    X(InvalidNumber, 1031, "Invalid number") \
+    X(InvalidCharacter, 1032, "Invalid character") \
+    X(UnterminatedString, 1033, "Unterminated string constant") \
+    X(UnterminatedComment, 1034, "Unterminated comment") \
+    X(InvalidUseOfMe, 1037, "Invalid use of 'Me' keyword") \
+    X(LoopWithoutDo, 1038, "'loop' without 'do'") \
+    X(InvalidExit, 1039, "Invalid 'exit' statement") \
+    X(InvalidForControl, 1040, "Invalid 'for' loop control variable") \
+    X(NameRedefined, 1041, "Name redefined") \
+    X(MustBeFirstStatement, 1042, "Must be first statement on the line") \
+    X(CannotAssignToNonByVal, 1043, "Cannot assign to non-ByVal argument") \
+    X(CannotUseParensCallingSub, 1044, "Cannot use parentheses when calling a Sub") \
+    X(ExpectedLiteralConstant, 1045, "Expected literal constant") \
+    X(ExpectedIn, 1046, "Expected 'In'") \
+    X(ExpectedClass, 1047, "Expected 'Class'") \
+    X(MustBeDefinedInsideClass, 1048, "Must be defined inside a Class") \
+    X(ExpectedLetSetGet, 1049, "Expected Let or Set or Get in property declaration") \
+    X(ExpectedProperty, 1050, "Expected 'Property'") \
+    X(InconsistentPropertyArgs, 1051, \
+      "Number of arguments must be consistent across the procedures of a property") \
+    X(MultipleDefaults, 1052, "Cannot have multiple default property/method in a Class") \
+    X(ClassInitNoArgs, 1053, "Class initialize or terminate do not have arguments") \
+    X(PropertyLetSetNeedsArg, 1054, "Property set or let must have at least one argument") \
+    X(UnexpectedNext, 1055, "Unexpected 'Next'") \
+    X(DefaultNotAllowedHere, 1056, \
+      "'Default' can be specified only on 'Property' or 'Function' or 'Sub'") \
+    X(DefaultNeedsPublic, 1057, "'Default' must be declared together with 'Public'") \
+    X(DefaultOnPropertyGetOnly, 1058, "'Default' can only be declared on Property Get")
+// clang-format on
+
 namespace errors {
-// Runtime errors (source "Microsoft VBScript runtime error").
-inline constexpr std::int32_t kInvalidCall = 5;          // Invalid procedure call or argument
-inline constexpr std::int32_t kOverflow = 6;             // Overflow
-inline constexpr std::int32_t kOutOfMemory = 7;          // Out of memory
-inline constexpr std::int32_t kSubscriptOutOfRange = 9;  // Subscript out of range
-inline constexpr std::int32_t kArrayFixed = 10;        // This array is fixed or temporarily locked
-inline constexpr std::int32_t kDivisionByZero = 11;    // Division by zero
-inline constexpr std::int32_t kTypeMismatch = 13;      // Type mismatch
-inline constexpr std::int32_t kOutOfStringSpace = 14;  // Out of string space
-inline constexpr std::int32_t kCannotPerform = 17;     // Can't perform requested operation
-inline constexpr std::int32_t kOutOfStack = 28;        // Out of stack space
-inline constexpr std::int32_t kSubNotDefined = 35;     // Sub or Function not defined
-inline constexpr std::int32_t kDeviceIo = 57;          // Device I/O error
-inline constexpr std::int32_t kFileNotFound = 53;      // File not found
-inline constexpr std::int32_t kBadFileMode = 54;       // Bad file mode
-inline constexpr std::int32_t kFileAlreadyOpen = 55;   // File already open
-inline constexpr std::int32_t kFileExists = 58;        // File already exists
-inline constexpr std::int32_t kDiskFull = 61;          // Disk full
-inline constexpr std::int32_t kInputPastEnd = 62;      // Input past end of file
-inline constexpr std::int32_t kBadFileName = 64;       // Bad file name
-inline constexpr std::int32_t kTooManyFiles = 67;      // Too many files
-inline constexpr std::int32_t kPermissionDenied = 70;  // Permission denied
-inline constexpr std::int32_t kPathFileAccess = 75;    // Path/File access error
-inline constexpr std::int32_t kPathNotFound = 76;      // Path not found
-inline constexpr std::int32_t kObjectVariableNotSet = 91;  // Object variable not set
-inline constexpr std::int32_t kForLoopNotInitialized = 92;
-inline constexpr std::int32_t kInvalidUseOfNull = 94;     // Invalid use of Null
-inline constexpr std::int32_t kObjectRequired = 424;      // Object required
-inline constexpr std::int32_t kCannotCreateObject = 429;  // ActiveX component can't create object
-inline constexpr std::int32_t kNoAutomation = 430;        // Class doesn't support Automation
-inline constexpr std::int32_t kNoSuchMember =
-    438;  // Object doesn't support this property or method
-inline constexpr std::int32_t kWrongArguments =
-    450;  // Wrong number of arguments or invalid property assignment
-inline constexpr std::int32_t kNotACollection = 451;  // Object not a collection
-inline constexpr std::int32_t kKeyExists =
-    457;  // This key is already associated with an element of this collection
-inline constexpr std::int32_t kVariableUsesUnsupportedType = 458;
-inline constexpr std::int32_t kInvalidUseOfObject = 425;  // Invalid use of object
-inline constexpr std::int32_t kAutomationError = 440;     // Automation error
-inline constexpr std::int32_t kVariableUndefined = 500;   // Variable is undefined
-inline constexpr std::int32_t kIllegalAssignment = 501;   // Illegal assignment
-inline constexpr std::int32_t kUnsafeObject = 502;
-inline constexpr std::int32_t kClassNotDefined = 506;    // Class not defined
-inline constexpr std::int32_t kExceptionOccurred = 507;  // An exception occurred
-// The run time-out (Engine::setTimeout) reports ERROR_TIMEOUT as an HRESULT.
-inline constexpr std::int32_t kTimedOut = static_cast<std::int32_t>(0x800705B4u);
-// Compile errors (source "Microsoft VBScript compilation error").
-inline constexpr std::int32_t kSyntaxError = 1002;
-inline constexpr std::int32_t kExpectedColon = 1003;
-inline constexpr std::int32_t kExpectedLParen = 1005;
-inline constexpr std::int32_t kExpectedRParen = 1006;
-inline constexpr std::int32_t kExpectedRBracket = 1007;
-inline constexpr std::int32_t kExpectedIdentifier = 1010;
-inline constexpr std::int32_t kExpectedEqual = 1011;
-inline constexpr std::int32_t kExpectedIf = 1012;
-inline constexpr std::int32_t kExpectedTo = 1013;
-inline constexpr std::int32_t kExpectedEnd = 1014;
-inline constexpr std::int32_t kExpectedFunction = 1015;
-inline constexpr std::int32_t kExpectedSub = 1016;
-inline constexpr std::int32_t kExpectedThen = 1017;
-inline constexpr std::int32_t kExpectedWend = 1018;
-inline constexpr std::int32_t kExpectedLoop = 1019;
-inline constexpr std::int32_t kExpectedNext = 1020;
-inline constexpr std::int32_t kExpectedCase = 1021;
-inline constexpr std::int32_t kExpectedSelect = 1022;
-inline constexpr std::int32_t kExpectedExpression = 1023;
-inline constexpr std::int32_t kExpectedStatement = 1024;
-inline constexpr std::int32_t kExpectedEndOfStatement = 1025;
-inline constexpr std::int32_t kExpectedInteger = 1026;
-inline constexpr std::int32_t kExpectedWhileOrUntil = 1027;
-inline constexpr std::int32_t kExpectedWhileUntilOrEnd = 1028;
-inline constexpr std::int32_t kExpectedWith = 1029;
-inline constexpr std::int32_t kIdentifierTooLong = 1030;
-inline constexpr std::int32_t kInvalidNumber = 1031;
-inline constexpr std::int32_t kInvalidCharacter = 1032;
-inline constexpr std::int32_t kUnterminatedString = 1033;
-inline constexpr std::int32_t kUnterminatedComment = 1034;
-inline constexpr std::int32_t kInvalidUseOfMe = 1037;
-inline constexpr std::int32_t kLoopWithoutDo = 1038;
-inline constexpr std::int32_t kInvalidExit = 1039;
-inline constexpr std::int32_t kInvalidForControl = 1040;
-inline constexpr std::int32_t kNameRedefined = 1041;
-inline constexpr std::int32_t kMustBeFirstStatement = 1042;
-inline constexpr std::int32_t kCannotAssignToNonByVal = 1043;
-inline constexpr std::int32_t kCannotUseParensCallingSub = 1044;
-inline constexpr std::int32_t kExpectedLiteralConstant = 1045;
-inline constexpr std::int32_t kExpectedIn = 1046;
-inline constexpr std::int32_t kExpectedClass = 1047;
-inline constexpr std::int32_t kMustBeDefinedInsideClass = 1048;
-inline constexpr std::int32_t kExpectedLetSetGet = 1049;
-inline constexpr std::int32_t kExpectedProperty = 1050;
-inline constexpr std::int32_t kInconsistentPropertyArgs = 1051;
-inline constexpr std::int32_t kMultipleDefaults = 1052;
-inline constexpr std::int32_t kClassInitNoArgs = 1053;
-inline constexpr std::int32_t kPropertyLetSetNeedsArg = 1054;
-inline constexpr std::int32_t kUnexpectedNext = 1055;
-inline constexpr std::int32_t kDefaultNotAllowedHere = 1056;
-inline constexpr std::int32_t kDefaultNeedsPublic = 1057;
-inline constexpr std::int32_t kDefaultOnPropertyGetOnly = 1058;
+#define KESTRUNE_VBS_ERROR_NUMBER(name, number, text) \
+    inline constexpr std::int32_t k##name = static_cast<std::int32_t>(number);
+KESTRUNE_VBS_ERRORS(KESTRUNE_VBS_ERROR_NUMBER)
+#undef KESTRUNE_VBS_ERROR_NUMBER
 // Err.Raise base for errors defined by objects (vbObjectError).
 inline constexpr std::int32_t kObjectError = static_cast<std::int32_t>(0x80040000u);
 }  // namespace errors
 
+struct ErrorText {
+    std::int32_t number;
+    std::string_view text;
+};
+
+inline constexpr ErrorText kErrorTexts[] = {
+#define KESTRUNE_VBS_ERROR_TEXT(name, number, text) {errors::k##name, text},
+    KESTRUNE_VBS_ERRORS(KESTRUNE_VBS_ERROR_TEXT)
+#undef KESTRUNE_VBS_ERROR_TEXT
+};
+
+// The English text of an error number ("Type mismatch"), empty for a number the engine does not
+// know. The texts are ASCII, so the core uses them as they are.
+constexpr std::string_view errorText(std::int32_t number) {
+    for (const ErrorText& e : kErrorTexts) {
+        if (e.number == number)
+            return e.text;
+    }
+    return {};
+}
+
 inline constexpr std::u16string_view kRuntimeErrorSource = u"Microsoft VBScript runtime error";
 inline constexpr std::u16string_view kCompileErrorSource = u"Microsoft VBScript compilation error";
 
-// The standard English description of an error number ("Type mismatch"), or
-// "Unknown runtime error" for a number the engine does not know.
+// errorText as the script sees it, "Unknown runtime error" for a number the engine does not
+// know.
 std::u16string errorDescription(std::int32_t number);
 
 // Thrown by built-ins, classes and the engine. An empty description is filled in from the

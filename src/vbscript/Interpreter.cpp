@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 #include <optional>
+#include <typeinfo>
 
 #include "vbscript/Errors.h"
 #include "vbscript/Lexer.h"
@@ -62,15 +63,8 @@ double plainNumber(const Variant& v) {
     }
     const std::int64_t x = v.type() == VarType::Integer ? v.asInteger() : v.asLong();
     const std::int64_t y = step.type() == VarType::Integer ? step.asInteger() : step.asLong();
-    const std::int64_t r = x + y;
-    if (v.type() == VarType::Integer && step.type() == VarType::Integer && r >= -32768 &&
-        r <= 32767) {
-        out = Variant(static_cast<std::int16_t>(r));
-    } else if (r >= INT32_MIN && r <= INT32_MAX) {
-        out = Variant(static_cast<std::int32_t>(r));
-    } else {
-        out = Variant(static_cast<double>(r));
-    }
+    const bool integers = v.type() == VarType::Integer && step.type() == VarType::Integer;
+    out = integralResult(x + y, !integers);
     return true;
 }
 
@@ -85,72 +79,25 @@ bool isTrue(const Variant& v) {
 
 // The Err object: its state lives in the interpreter so that errors caught by
 // On Error Resume Next land there.
-class ErrObject : public Dispatch {
+class ErrObject : public TableObject<ErrObject> {
 public:
+    static constexpr std::u16string_view kTypeName = u"ErrObject";
+    static constexpr std::u16string_view kDefault = u"Number";
+    static std::span<const Member<ErrObject>> Members();
     explicit ErrObject(Interpreter& interp) : interp_(interp) {}
 
-    DispId memberId(std::u16string_view name) override {
-        static const char16_t* const names[] = {
-            u"number", u"description", u"source", u"helpfile", u"helpcontext", u"raise", u"clear"};
-        for (int i = 0; i < 7; ++i) {
-            if (namesEqual(name, names[i]))
-                return i + 1;
-        }
-        return kUnknownMember;
-    }
-
-    Variant invoke(DispId id, InvokeKind kind, Args& args) override {
-        auto& e = interp_.errState();
-        const bool put = kind == InvokeKind::Let;
-        switch (id) {
-            case kDefaultMember:
-            case 1:
-                if (put) {
-                    e.number = toLong(args.assigned());
-                    return {};
-                }
-                checkArgCount(args, 0, 0);
-                return Variant(e.number);
-            case 2:
-                if (put) {
-                    e.description = toString(args.assigned());
-                    return {};
-                }
-                return Variant(e.description);
-            case 3:
-                if (put) {
-                    e.source = toString(args.assigned());
-                    return {};
-                }
-                return Variant(e.source);
-            case 4:
-                if (put) {
-                    e.helpFile = toString(args.assigned());
-                    return {};
-                }
-                return Variant(e.helpFile);
-            case 5:
-                if (put) {
-                    e.helpContext = toLong(args.assigned());
-                    return {};
-                }
-                return Variant(e.helpContext);
-            case 6:
-                raise(args);
-            case 7:
-                checkArgCount(args, 0, 0);
-                e = {};
-                return {};
-            default:
-                raiseError(errors::kNoSuchMember);
-        }
-    }
-
-    std::u16string typeName() const override { return u"ErrObject"; }
-
 private:
+    // A property of the error state: reads as the field, a Let assigns it converted.
+    template <auto Field, auto Convert>
+    static Variant field(ErrObject& err, InvokeKind kind, Args& args) {
+        auto& value = err.interp_.errState().*Field;
+        if (kind != InvokeKind::Let)
+            return Variant(value);
+        value = Convert(args.assigned());
+        return {};
+    }
+
     [[noreturn]] void raise(Args& args) {
-        checkArgCount(args, 1, 5);
         const std::int32_t number = toLong(args[0]);
         if (number == 0)
             raiseError(errors::kInvalidCall);
@@ -163,8 +110,38 @@ private:
         throw err;
     }
 
+    static const Member<ErrObject> kMembers[];
     Interpreter& interp_;
 };
+
+using ErrState = Interpreter::ErrState;
+
+std::int32_t longOf(const Variant& v) {
+    return toLong(v);
+}
+
+std::u16string textOf(const Variant& v) {
+    return toString(v);
+}
+
+const Member<ErrObject> ErrObject::kMembers[] = {
+    {u"Number", Access::ReadWrite, 0, 0, field<&ErrState::number, longOf>},
+    {u"Description", Access::ReadWrite, 0, 0, field<&ErrState::description, textOf>},
+    {u"Source", Access::ReadWrite, 0, 0, field<&ErrState::source, textOf>},
+    {u"HelpFile", Access::ReadWrite, 0, 0, field<&ErrState::helpFile, textOf>},
+    {u"HelpContext", Access::ReadWrite, 0, 0, field<&ErrState::helpContext, longOf>},
+    {u"Raise", Access::Method, 1, 5,
+     [](ErrObject& err, InvokeKind, Args& a) -> Variant { err.raise(a); }},
+    {u"Clear", Access::Method, 0, 0,
+     [](ErrObject& err, InvokeKind, Args&) {
+         err.interp_.errState() = {};
+         return Variant();
+     }},
+};
+
+std::span<const Member<ErrObject>> ErrObject::Members() {
+    return kMembers;
+}
 
 // What GetRef returns: calling its default member calls the procedure.
 class ProcedureRef : public Dispatch {
@@ -825,7 +802,7 @@ Flow Interpreter::execFor(Stmt& s, Frame& f) {
             if (var->type() == VarType::Long) {
                 // A Long counter plus an Integer or Long step stays a Long until it overflows.
                 const std::int64_t r = std::int64_t{var->asLong()} + stepI;
-                if (r >= INT32_MIN && r <= INT32_MAX) {
+                if (integralResultType(r, true) == VarType::Long) {
                     var->overwriteLong(static_cast<std::int32_t>(r));
                     continue;
                 }
@@ -1120,7 +1097,8 @@ void Interpreter::bindName(Expr& e, Frame& f, bool forWrite) {
     const bool explicitOnly =
         f.proc ? f.proc->optionExplicit : (f.module && f.module->optionExplicit);
     if (explicitOnly)
-        raiseError(errors::kVariableUndefined, errorDescription(500) + u": '" + e.name + u"'");
+        raiseError(errors::kVariableUndefined,
+                   errorDescription(errors::kVariableUndefined) + u": '" + e.name + u"'");
     if (f.proc && e.slot >= 0) {
         e.bind = BindKind::Local;
         return;
@@ -1207,7 +1185,7 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
                 return;
             }
             raiseError(errors::kIllegalAssignment,
-                       errorDescription(501) + u": '" + target.name + u"'");
+                       errorDescription(errors::kIllegalAssignment) + u": '" + target.name + u"'");
         }
         case ExprKind::Member:
         case ExprKind::WithDot: {
@@ -1263,8 +1241,9 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
                 }
                 if (var)
                     raiseError(errors::kTypeMismatch);
-                raiseError(errors::kIllegalAssignment,
-                           errorDescription(501) + u": '" + callee.name + u"'");
+                raiseError(
+                    errors::kIllegalAssignment,
+                    errorDescription(errors::kIllegalAssignment) + u": '" + callee.name + u"'");
             }
             argv.push_back(std::move(value));
             if (callee.kind == ExprKind::Member || callee.kind == ExprKind::WithDot) {
@@ -1424,13 +1403,7 @@ inline bool numericFast(Op op, const Variant& a, const Variant& b, Variant& out)
                 return false;
         }
         const bool wide = ta == VarType::Long || tb == VarType::Long;
-        if (!wide && r >= -32768 && r <= 32767) {
-            out = Variant(static_cast<std::int16_t>(r));
-        } else if (r >= INT32_MIN && r <= INT32_MAX) {
-            out = Variant(static_cast<std::int32_t>(r));
-        } else {
-            out = Variant(static_cast<double>(r));
-        }
+        out = integralResult(r, wide);
         return true;
     }
     if ((ia || ta == VarType::Double) && (ib || tb == VarType::Double)) {
@@ -1521,10 +1494,9 @@ namespace {
                 return {};
         }
         const bool wide = a.type == VarType::Long || b.type == VarType::Long;
-        if (!wide && r >= -32768 && r <= 32767)
-            return {r, VarType::Integer};
-        if (r >= INT32_MIN && r <= INT32_MAX)
-            return {r, VarType::Long};
+        const VarType type = integralResultType(r, wide);
+        if (type != VarType::Double) [[likely]]
+            return {r, type};
         return {std::bit_cast<std::int64_t>(static_cast<double>(r)), VarType::Double};
     }
     const double x =
@@ -1786,7 +1758,8 @@ Variant Interpreter::evalNew(Expr& e, Frame& f) {
     if (const BuiltinClass* c = findBuiltinClass(e.name, ClassUse::New)) {
         return Variant(c->create(context_));
     }
-    raiseError(errors::kClassNotDefined, errorDescription(506) + u": '" + e.name + u"'");
+    raiseError(errors::kClassNotDefined,
+               errorDescription(errors::kClassNotDefined) + u": '" + e.name + u"'");
 }
 
 void Interpreter::prepareArgs(std::vector<ExprPtr>& args, Frame& f, std::vector<Variant>& out) {
@@ -1828,7 +1801,10 @@ Variant Interpreter::invokeObject(const Variant& object, Expr& site, std::u16str
         raiseError(errors::kObjectVariableNotSet);
     Ref<Dispatch> keep(d);
     const std::size_t total = argc + (hasAssigned ? 1 : 0);
-    if (auto* so = dynamic_cast<ScriptObject*>(d)) {
+    // ScriptObject is final, so comparing the exact type is enough, and it costs the same
+    // however deep the other objects' class hierarchies are (a dynamic_cast walks them).
+    if (typeid(*d) == typeid(ScriptObject)) {
+        auto* so = static_cast<ScriptObject*>(d);
         if (!so->alive())
             raiseError(errors::kNoSuchMember);
         ClassDef& cls = so->classDef();

@@ -30,7 +30,7 @@ struct Global {
 };
 
 // An instance of a script class. Its fields live here; its procedures run with Me = this.
-class ScriptObject : public Dispatch {
+class ScriptObject final : public Dispatch {
 public:
     ScriptObject(Interpreter& interp, ClassDef& cls, std::shared_ptr<bool> alive);
     ~ScriptObject() override;

@@ -51,17 +51,11 @@ Variant operand(const Variant& in) {
     return v;
 }
 
+// rank is Byte, Integer or Long here.
 Variant fromInteger(std::int64_t r, Rank rank) {
     if (rank == Rank::Byte && r >= 0 && r <= 255)
         return Variant(static_cast<std::uint8_t>(r));
-    if (rank <= Rank::Integer && r >= -32768 && r <= 32767) {
-        return Variant(static_cast<std::int16_t>(r));
-    }
-    if (r >= std::numeric_limits<std::int32_t>::min() &&
-        r <= std::numeric_limits<std::int32_t>::max()) {
-        return Variant(static_cast<std::int32_t>(r));
-    }
-    return Variant(static_cast<double>(r));
+    return integralResult(r, rank == Rank::Long);
 }
 
 std::int64_t integerOf(const Variant& v) {

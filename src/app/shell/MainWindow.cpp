@@ -111,7 +111,7 @@ std::int32_t numberSetting(const char* name) {
     if (const auto* n = std::get_if<std::int32_t>(&v)) {
         return *n;
     }
-    throw Error(static_cast<std::int32_t>(0x80040003u), "UnKnown data type.", "frmMain.Load");
+    throw Error(kErrRegistryType, "UnKnown data type.", "frmMain.Load");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/commands/RuleCollection.h"
 #include "core/commands/ToolBox.h"
 #include "core/util/PropertyBag.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -61,7 +62,8 @@ std::string keyName(std::int16_t code) {
 
 std::int16_t toInt16(std::int64_t v) {
     if (v < INT16_MIN || v > INT16_MAX)
-        throw Error(5, "Invalid key bindings state: value out of range", "KeyBindingCollection");
+        throw Error(vbscript::errors::kInvalidCall,
+                    "Invalid key bindings state: value out of range", "KeyBindingCollection");
     return static_cast<std::int16_t>(v);
 }
 
@@ -87,7 +89,9 @@ std::int32_t KeyBindingCollection::GetIndex(std::int16_t KeyCode, std::int16_t S
 std::size_t KeyBindingCollection::position(std::int16_t KeyCode, std::int16_t Shift) const {
     std::int32_t at = GetIndex(KeyCode, Shift);
     if (at < 0 || at >= Count())
-        throw Error(kSubscriptOutOfRange, "Subscript out of range", "KeyBindingCollection");
+        throw Error(kSubscriptOutOfRange,
+                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                    "KeyBindingCollection");
     return static_cast<std::size_t>(at);
 }
 
@@ -162,7 +166,8 @@ std::vector<std::uint8_t> KeyBindingCollection::State() const {
 void KeyBindingCollection::SetState(const std::vector<std::uint8_t>& Buf) {
     PropertyBag bag = PropertyBag::FromContents(Buf);
     auto missing = [](const std::string& name) {
-        return Error(5, "Invalid key bindings state: no " + name, "KeyBindingCollection");
+        return Error(vbscript::errors::kInvalidCall, "Invalid key bindings state: no " + name,
+                     "KeyBindingCollection");
     };
     auto count = bag.ReadInteger("Count");
     // Every binding takes three entries, so a count beyond the bag's size is a lie.

@@ -11,13 +11,14 @@
 #include "base/Error.h"
 #include "core/commands/RuleInterfaces.h"
 #include "core/commands/RuleItems.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
 class SessionForm;
 
-// VBScript's "Subscript out of range", for an index that names no entry.
-inline constexpr std::int32_t kSubscriptOutOfRange = 9;
+// "Subscript out of range", for an index that names no entry.
+inline constexpr std::int32_t kSubscriptOutOfRange = vbscript::errors::kSubscriptOutOfRange;
 
 // The ordered collection all three rule kinds share. Items are held by shared pointers so that an
 // item stays alive while its own command runs, even if that command removes it.
@@ -119,7 +120,9 @@ protected:
     std::size_t position(const CollectionIndex& Index) const {
         std::int32_t at = GetIndex(Index);
         if (at < 0)
-            throw Error(kSubscriptOutOfRange, "Subscript out of range", ClassName());
+            throw Error(kSubscriptOutOfRange,
+                        std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                        ClassName());
         return static_cast<std::size_t>(at);
     }
 

@@ -12,6 +12,7 @@
 #include "core/ports/MediaBackend.h"
 #include "core/ports/ShellServices.h"
 #include "core/ports/SoundOutput.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -70,6 +71,6 @@ private:
 };
 
 // FindRandomFile's listing error: the folder cannot be reached or read.
-inline constexpr std::int32_t kPathFileAccessError = 75;
+inline constexpr std::int32_t kPathFileAccessError = vbscript::errors::kPathFileAccess;
 
 }  // namespace kestrune

@@ -6,12 +6,11 @@
 
 #include "base/Error.h"
 #include "core/persistence/SettingsStore.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
 namespace {
-
-constexpr std::int32_t kErrSubscript = 9;
 
 // Upper case in Windows-1252: ASCII letters and the accented letters 0xE0..0xFE (not the
 // division sign 0xF7) map 32 places down.
@@ -33,8 +32,7 @@ std::string asString(const SettingValue& v) {
     if (const auto* s = std::get_if<std::string>(&v)) {
         return *s;
     }
-    throw Error(static_cast<std::int32_t>(0x80040003u), "UnKnown data type.",
-                "RecentCollection.Load");
+    throw Error(kErrRegistryType, "UnKnown data type.", "RecentCollection.Load");
 }
 
 }  // namespace
@@ -131,7 +129,9 @@ std::int32_t RecentSessionList::GetIndex(std::string_view fileName) const {
 
 std::size_t RecentSessionList::checked(std::int32_t index, const char* source) const {
     if (index < 0 || index >= Count()) {
-        throw Error(kErrSubscript, "Subscript out of range", source);
+        throw Error(vbscript::errors::kSubscriptOutOfRange,
+                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                    source);
     }
     return static_cast<std::size_t>(index);
 }

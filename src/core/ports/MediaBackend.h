@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "vbscript/Errors.h"
+
 namespace kestrune {
 
 // Play states a media backend reports, numbered as the classic media player component numbers
@@ -44,7 +46,7 @@ public:
 
 // Error numbers a backend raises from Play. 53 is the classic "File not found" run-time error
 // scripts already know; the other is one of the system's own.
-inline constexpr int kMediaFileNotFound = 53;
+inline constexpr int kMediaFileNotFound = vbscript::errors::kFileNotFound;
 inline constexpr int kMediaCannotPlay = static_cast<int>(0x80040000u + 200);
 
 // Which of the media service's players a backend is for: a platform that has only one full

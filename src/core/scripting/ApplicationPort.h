@@ -20,7 +20,7 @@ public:
     // Open a session file in a new session window / a new session from the default file. The
     // desktop program reports its failures itself (a message box); a kestrune::Error thrown here
     // reaches the script as a script error.
-    virtual void OpenFile(const std::string& sFile) = 0;
+    virtual void OpenFile(const std::string& file) = 0;
     virtual void NewSession() = 0;
 
     // Scripts' MsgBox and InputBox (VBScript's button and answer numbers). A program without a

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
@@ -29,63 +30,18 @@ namespace {
 
 // ---- The member tables -----------------------------------------------------------------------
 
-enum class Access : std::uint8_t {
-    Method,    // called; assigning it is 450
-    ReadOnly,  // a property that only reads
-    ReadWrite  // Let (or Set) assigns it; the value is args.assigned()
-};
+using vbs::Access;
+using vbs::Member;
 
+// The engine's member-table object, with the core's failures (kestrune::Error and the rest)
+// turned into script errors wherever a member runs.
 template <class Self>
-struct Member {
-    std::u16string_view name;
-    Access access;
-    std::uint8_t minArgs;  // index arguments for properties, the value of a Let not counted
-    std::uint8_t maxArgs;
-    Variant (*handler)(Self& self, InvokeKind kind, Args& args);
-};
-
-bool Assigning(InvokeKind kind) {
-    return kind == InvokeKind::Let || kind == InvokeKind::Set;
-}
-
-// Every object resolves its names through its own table (Self::Members()), case-insensitively,
-// and routes its default member (Self::kDefault, empty for none) through the same row.
-template <class Self>
-class TableObject : public vbs::Dispatch {
+class TableObject : public vbs::TableObject<Self> {
 public:
-    DispId memberId(std::u16string_view name) override {
-        const std::span<const Member<Self>> rows = Self::Members();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (vbs::namesEqual(rows[i].name, name))
-                return static_cast<DispId>(i + 1);
-        }
-        return vbs::kUnknownMember;
+    template <class F>
+    static Variant guard(F&& body) {
+        return Guarded(std::forward<F>(body));
     }
-
-    Variant invoke(DispId id, InvokeKind kind, Args& args) override {
-        if (id == vbs::kDefaultMember)
-            id = Self::kDefault.empty() ? vbs::kUnknownMember : memberId(Self::kDefault);
-        const std::span<const Member<Self>> rows = Self::Members();
-        if (id < 1 || static_cast<std::size_t>(id) > rows.size())
-            vbs::raiseError(vbs::errors::kNoSuchMember);
-        const Member<Self>& row = rows[static_cast<std::size_t>(id - 1)];
-        if (Assigning(kind) && row.access != Access::ReadWrite)
-            vbs::raiseError(vbs::errors::kWrongArguments);
-        Self& self = static_cast<Self&>(*this);
-        // `Session.CmdHandler.Aliases(0)`: arguments to a property that takes none go to the
-        // default member of the object it returns, as automation objects do.
-        if (row.access == Access::ReadOnly && row.maxArgs == 0 && !args.empty()) {
-            Args none;
-            const Variant value = Guarded([&] { return row.handler(self, InvokeKind::Get, none); });
-            if (!value.isObject() || value.isNothing())
-                vbs::raiseError(vbs::errors::kWrongArguments);
-            return value.asObject()->invoke(vbs::kDefaultMember, kind, args);
-        }
-        vbs::checkArgCount(args, row.minArgs, row.maxArgs);
-        return Guarded([&] { return row.handler(self, kind, args); });
-    }
-
-    std::u16string typeName() const override { return std::u16string(Self::kTypeName); }
 };
 
 [[noreturn]] void RaiseGone(std::u16string_view what) {
@@ -128,7 +84,7 @@ std::int16_t Short(const Args& a, std::size_t i) {
 // A property of plain data: reads as `get()`, assigns through `set(value)`.
 template <class Get, class Set>
 Variant Property(InvokeKind kind, const Args& a, Get get, Set set) {
-    if (Assigning(kind)) {
+    if (vbs::assigning(kind)) {
         set(a.assigned());
         return {};
     }

@@ -12,13 +12,13 @@
 #include "core/scripting/ScriptValues.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
 namespace {
 
 constexpr const char* kSource = "ScriptCollection";
-constexpr std::int32_t kSubscriptOutOfRange = 9;
 // A block may describe entries with no values at all, so its size does not bound its "Count";
 // this does, before anything is allocated.
 constexpr std::int64_t kMaxModules = 10000;
@@ -42,67 +42,69 @@ std::string ModuleText(std::string_view bytes) {
 
 }  // namespace
 
-void ScriptCollection::Add(const std::string& Name, const std::string& FileName, bool Enabled) {
-    std::erase_if(entries_, [&](const Entry& e) { return scripting::SameText(e.Name, Name); });
-    entries_.push_back({Name, FileName, Enabled});
+void ScriptCollection::Add(const std::string& name, const std::string& fileName, bool enabled) {
+    std::erase_if(entries_, [&](const Entry& e) { return scripting::SameText(e.Name, name); });
+    entries_.push_back({name, fileName, enabled});
 }
 
-void ScriptCollection::Remove(const vbscript::Variant& Index) {
-    const std::int32_t at = GetIndex(Index);
+void ScriptCollection::Remove(const vbscript::Variant& index) {
+    const std::int32_t at = GetIndex(index);
     if (at >= 0 && at < Count())
         entries_.erase(entries_.begin() + at);
 }
 
-std::int32_t ScriptCollection::GetIndex(const vbscript::Variant& Index) const {
-    const std::optional<scripting::IndexValue> index = scripting::ToIndexValue(Index, true);
-    if (!index)
+std::int32_t ScriptCollection::GetIndex(const vbscript::Variant& index) const {
+    const std::optional<scripting::IndexValue> resolved = scripting::ToIndexValue(index, true);
+    if (!resolved)
         return -1;
-    if (index->position)
-        return *index->position;
+    if (resolved->position)
+        return *resolved->position;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (scripting::SameText(entries_[i].Name, index->name))
+        if (scripting::SameText(entries_[i].Name, resolved->name))
             return static_cast<std::int32_t>(i);
     }
     return -1;
 }
 
-const ScriptCollection::Entry& ScriptCollection::entry(const vbscript::Variant& Index) const {
-    const std::int32_t at = GetIndex(Index);
+const ScriptCollection::Entry& ScriptCollection::entry(const vbscript::Variant& index) const {
+    const std::int32_t at = GetIndex(index);
     if (at < 0 || at >= Count())
-        throw Error(kSubscriptOutOfRange, "Subscript out of range", kSource);
+        throw Error(vbscript::errors::kSubscriptOutOfRange,
+                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                    kSource);
     return entries_[static_cast<std::size_t>(at)];
 }
 
-ScriptCollection::Entry& ScriptCollection::entry(const vbscript::Variant& Index) {
-    return const_cast<Entry&>(std::as_const(*this).entry(Index));
+ScriptCollection::Entry& ScriptCollection::entry(const vbscript::Variant& index) {
+    return const_cast<Entry&>(std::as_const(*this).entry(index));
 }
 
-const std::string& ScriptCollection::ItemName(const vbscript::Variant& Index) const {
-    return entry(Index).Name;
+const std::string& ScriptCollection::ItemName(const vbscript::Variant& index) const {
+    return entry(index).Name;
 }
 
-void ScriptCollection::SetItemName(const vbscript::Variant& Index, const std::string& sVal) {
-    entry(Index).Name = sVal;
+void ScriptCollection::SetItemName(const vbscript::Variant& index, const std::string& value) {
+    entry(index).Name = value;
 }
 
-bool ScriptCollection::ItemEnabled(const vbscript::Variant& Index) const {
-    return entry(Index).Enabled;
+bool ScriptCollection::ItemEnabled(const vbscript::Variant& index) const {
+    return entry(index).Enabled;
 }
 
-void ScriptCollection::SetItemEnabled(const vbscript::Variant& Index, bool bVal) {
-    entry(Index).Enabled = bVal;
+void ScriptCollection::SetItemEnabled(const vbscript::Variant& index, bool value) {
+    entry(index).Enabled = value;
 }
 
-const std::string& ScriptCollection::ItemFileName(const vbscript::Variant& Index) const {
-    return entry(Index).FileName;
+const std::string& ScriptCollection::ItemFileName(const vbscript::Variant& index) const {
+    return entry(index).FileName;
 }
 
-void ScriptCollection::SetItemFileName(const vbscript::Variant& Index, const std::string& sVal) {
-    entry(Index).FileName = sVal;
+void ScriptCollection::SetItemFileName(const vbscript::Variant& index, const std::string& value) {
+    entry(index).FileName = value;
 }
 
-std::string ScriptCollection::LoadScript(const vbscript::Variant& Index) {
-    const std::int32_t at = GetIndex(Index);
+std::string ScriptCollection::LoadScript(const vbscript::Variant& index) {
+    const std::int32_t at = GetIndex(index);
     if (at < 0 || at >= Count())
         return {};
     Entry& module = entries_[static_cast<std::size_t>(at)];
@@ -145,11 +147,12 @@ std::vector<std::uint8_t> ScriptCollection::State() const {
     return bag.Contents();
 }
 
-void ScriptCollection::SetState(const std::vector<std::uint8_t>& Buf) {
-    const PropertyBag bag = PropertyBag::FromContents(Buf);
+void ScriptCollection::SetState(const std::vector<std::uint8_t>& bytes) {
+    const PropertyBag bag = PropertyBag::FromContents(bytes);
     const std::int64_t count = bag.ReadInteger("Count").value_or(0);
     if (count < 0 || count > kMaxModules)
-        throw Error(5, "Invalid procedure call or argument", kSource);
+        throw Error(vbscript::errors::kInvalidCall,
+                    std::string(vbscript::errorText(vbscript::errors::kInvalidCall)), kSource);
     std::vector<Entry> entries(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string n = std::to_string(i);

@@ -10,6 +10,7 @@
 #include "core/session/OpenSessionList.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
+#include "vbscript/Errors.h"
 
 #include <utility>
 
@@ -291,18 +292,18 @@ std::string ScriptHandler::RunScriptText(std::string_view text) {
     return ToolBox::EscapeText(RunLine(ToolBox::Unescape(text)));
 }
 
-std::optional<std::string> ScriptHandler::Evaluate(const std::string& strLine,
-                                                   const MatchCollection* /*objMatches*/) {
-    std::optional<std::string> result = EvaluateLine(strLine);
+std::optional<std::string> ScriptHandler::Evaluate(const std::string& line,
+                                                   const MatchCollection* /*matches*/) {
+    std::optional<std::string> result = EvaluateLine(line);
     RunPending();
     return result;
 }
 
-std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& strLine) {
-    if (!strLine.empty() && strLine.front() == '#')
-        return RunScriptText(std::string_view(strLine).substr(1));
+std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& line) {
+    if (!line.empty() && line.front() == '#')
+        return RunScriptText(std::string_view(line).substr(1));
     // Without a "#" the scan below copies the line unchanged: no result, and no copy made.
-    if (strLine.find('#') == std::string::npos)
+    if (line.find('#') == std::string::npos)
         return std::nullopt;
 
     std::string output;
@@ -311,7 +312,7 @@ std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& strLin
     bool inQuotes = false;
     bool escaped = false;
     int depth = 0;
-    for (const char c : strLine) {
+    for (const char c : line) {
         if (c == '\\')
             escaped = !escaped;
         if (inSegment) {
@@ -371,7 +372,7 @@ std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& strLin
     }
     if (!segment.empty())
         output += RunScriptText(segment);
-    if (output == strLine)
+    if (output == line)
         return std::nullopt;
     return output + std::string(kCrLf);
 }
@@ -391,23 +392,23 @@ std::vector<std::uint8_t> ScriptHandler::State() {
     return bytes;
 }
 
-void ScriptHandler::SetState(const std::vector<std::uint8_t>& Buf) {
-    const PropertyBag bag = PropertyBag::FromContents(Buf);
+void ScriptHandler::SetState(const std::vector<std::uint8_t>& bytes) {
+    const PropertyBag bag = PropertyBag::FromContents(bytes);
     // Proved before anything changes, so a malformed module list changes nothing.
     const std::vector<std::uint8_t> modules =
         bag.ReadBytes("Scripts").value_or(PropertyBag().Contents());
     ScriptCollection checked;
     checked.SetState(modules);
     if (Running()) {
-        pendingState_ = Buf;
+        pendingState_ = bytes;
         return;
     }
-    AssignState(Buf);
+    AssignState(bytes);
     RunPending();
 }
 
-void ScriptHandler::AssignState(const std::vector<std::uint8_t>& Buf) {
-    const PropertyBag bag = PropertyBag::FromContents(Buf);
+void ScriptHandler::AssignState(const std::vector<std::uint8_t>& bytes) {
+    const PropertyBag bag = PropertyBag::FromContents(bytes);
     const std::string language = bag.ReadString("Language").value_or(kDefaultLanguage);
     Language = language.empty() ? kDefaultLanguage : language;
     scripts_.SetState(bag.ReadBytes("Scripts").value_or(PropertyBag().Contents()));
@@ -539,9 +540,9 @@ public:
 
 private:
     [[noreturn]] static void Refuse() {
-        throw Error(kCannotPerform, "This program opens no other sessions", "Application");
+        throw Error(vbscript::errors::kCannotPerform, "This program opens no other sessions",
+                    "Application");
     }
-    static constexpr std::int32_t kCannotPerform = 17;  // VBScript's "Can't perform ..."
     OpenSessionList sessions_;
     HeadlessMedia media_;
 };

@@ -48,14 +48,14 @@ public:
     // outermost script call has returned.
     void ApplyChanges() override;
     // std::nullopt when the line holds nothing for the host, otherwise the text replacing it.
-    std::optional<std::string> Evaluate(const std::string& strLine,
-                                        const MatchCollection* objMatches) override;
+    std::optional<std::string> Evaluate(const std::string& line,
+                                        const MatchCollection* matches) override;
 
     // The host's settings and module list as a property-bag block; assigning reloads (later,
     // like ApplyChanges, when script code is running). A malformed block throws kestrune::Error
     // and changes nothing.
     std::vector<std::uint8_t> State();
-    void SetState(const std::vector<std::uint8_t>& Buf);
+    void SetState(const std::vector<std::uint8_t>& bytes);
 
     bool HasProcedure(std::u16string_view Name) const;
     // True while script code started by this host is running (a reload then waits).
@@ -81,9 +81,9 @@ private:
 
     void AddNamedObjects();
     void Reload();
-    void AssignState(const std::vector<std::uint8_t>& Buf);
+    void AssignState(const std::vector<std::uint8_t>& bytes);
     void RunPending();
-    std::optional<std::string> EvaluateLine(const std::string& strLine);
+    std::optional<std::string> EvaluateLine(const std::string& line);
     bool FetchState();
     std::string RunLine(std::string_view Text);
     std::string RunScriptText(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "base/Error.h"
 #include "core/session/Session.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -55,7 +56,9 @@ std::int32_t OpenSessionList::GetIndex(const Session* session) const {
 
 std::size_t OpenSessionList::checked(std::int32_t index, const char* source) const {
     if (index < 0 || index >= Count()) {
-        throw Error(9, "Subscript out of range", source);
+        throw Error(vbscript::errors::kSubscriptOutOfRange,
+                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                    source);
     }
     return static_cast<std::size_t>(index);
 }

@@ -8,6 +8,7 @@
 #include "core/session/PathTokens.h"
 #include "core/session/SessionFileBinding.h"
 #include "core/terminal/VT100.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -307,7 +308,9 @@ void Session::Paste() {
 void Session::ShowOptions(std::int32_t OptionPage) {
     // Checked before the window is asked, so a script hears of a bad page also headless.
     if (OptionPage < 0 || OptionPage > 6) {
-        throw Error(5, "Invalid procedure call or argument", "frmSession.ShowOptions");
+        throw Error(vbscript::errors::kInvalidCall,
+                    std::string(vbscript::errorText(vbscript::errors::kInvalidCall)),
+                    "frmSession.ShowOptions");
     }
     if (observer_) {
         observer_->OptionsRequested(OptionPage);

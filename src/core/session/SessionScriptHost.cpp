@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/Error.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -24,7 +25,9 @@ std::int32_t ScriptModuleList::ModuleCount() const {
 
 ScriptModuleEntry ScriptModuleList::Module(std::int32_t index) const {
     if (index < 0 || index >= ModuleCount()) {
-        throw Error(9, "Subscript out of range", "ScriptCollection");
+        throw Error(vbscript::errors::kSubscriptOutOfRange,
+                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
+                    "ScriptCollection");
     }
     return modules_[static_cast<std::size_t>(index)];
 }

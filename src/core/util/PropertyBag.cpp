@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/Error.h"
+#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -16,7 +17,6 @@ constexpr std::uint8_t kMagic[4] = {'K', 'P', 'B', '1'};
 enum class Tag : std::uint8_t { String = 1, Integer = 2, Boolean = 3, Bytes = 4, Bag = 5 };
 // Nested bags deeper than this are refused, so a hostile block cannot exhaust the stack.
 constexpr int kMaxDepth = 64;
-constexpr std::int32_t kInvalidArgument = 5;
 
 void putU32(PropertyBag::Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -33,7 +33,8 @@ public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     [[noreturn]] static void fail(const char* why) {
-        throw Error(kInvalidArgument, std::string("Invalid property bag: ") + why, "PropertyBag");
+        throw Error(vbscript::errors::kInvalidCall, std::string("Invalid property bag: ") + why,
+                    "PropertyBag");
     }
     std::span<const std::uint8_t> take(std::size_t n) {
         if (n > bytes_.size() - pos_)

@@ -19,7 +19,7 @@ constexpr BuiltinConstant kConstants[] = {
     {"vbNullChar", V::string(std::string_view("\0", 1))},
     {"vbNullString", V::string("")},
     // errors and comparison
-    {"vbObjectError", V::longValue(static_cast<std::int32_t>(0x80040000u))},
+    {"vbObjectError", V::longValue(errors::kObjectError)},
     {"vbBinaryCompare", V::integerValue(0)},
     {"vbTextCompare", V::integerValue(1)},
     {"vbDatabaseCompare", V::integerValue(2)},

@@ -5,41 +5,12 @@
 
 #include "vbscript/builtins/LetterCase.h"
 #include "vbscript/builtins/Library.h"
-#include "vbscript/classes/Members.h"
 
 namespace kestrune::vbscript::lib {
 namespace {
 
-enum Member : DispId {
-    kItem = kDefaultMember,
-    kAdd,
-    kExists,
-    kItems,
-    kKeys,
-    kRemove,
-    kRemoveAll,
-    kCount,
-    kKey,
-    kCompareMode,
-};
-
-constexpr MemberRow kMembers[] = {
-    {u"Item", kItem},
-    {u"Add", kAdd},
-    {u"Exists", kExists},
-    {u"Items", kItems},
-    {u"Keys", kKeys},
-    {u"Remove", kRemove},
-    {u"RemoveAll", kRemoveAll},
-    {u"Count", kCount},
-    {u"Key", kKey},
-    {u"CompareMode", kCompareMode},
-};
-
-constexpr std::int32_t kElementNotFound = 32811;
-
 [[noreturn]] void elementNotFound() {
-    raiseError(kElementNotFound, u"Element not found");
+    raiseError(errors::kElementNotFound);
 }
 
 constexpr std::uint32_t kRemovedSlot = 0xFFFFFFFFu;
@@ -227,13 +198,8 @@ std::vector<Variant> Dictionary::enumerate() {
     return keys;
 }
 
-DispId Dictionary::memberId(std::u16string_view name) {
-    return findMember(kMembers, name);
-}
-
 // Item reads and writes both add a missing key: reading gives Empty and keeps the new key.
 Variant Dictionary::item(InvokeKind kind, Args& args) {
-    checkArgCount(args, 1, 1);
     const Variant& key = args[0];
     Entry* entry = find(key);
     if (kind == InvokeKind::Let || kind == InvokeKind::Set) {
@@ -250,62 +216,66 @@ Variant Dictionary::item(InvokeKind kind, Args& args) {
     return entry->value;
 }
 
-Variant Dictionary::invoke(DispId id, InvokeKind kind, Args& args) {
-    switch (id) {
-        case kItem:
-            return item(kind, args);
-        case kAdd:
-            checkArgCount(args, 2, 2);
-            add(args[0], args[1]);
-            return {};
-        case kExists:
-            checkArgCount(args, 1, 1);
-            return Variant(find(args[0]) != nullptr);
-        case kItems:
-        case kKeys: {
-            checkArgCount(args, 0, 0);
-            readOnly(kind);
-            std::vector<Variant> out;
-            out.reserve(live_);
-            for (const Entry& e : entries_) {
-                if (e.live)
-                    out.push_back(id == kKeys ? e.key : e.value);
-            }
-            return makeArray(std::move(out));
-        }
-        case kRemove:
-            checkArgCount(args, 1, 1);
-            remove(args[0]);
-            return {};
-        case kRemoveAll:
-            checkArgCount(args, 0, 0);
-            clear();
-            return {};
-        case kCount:
-            checkArgCount(args, 0, 0);
-            readOnly(kind);
-            return Variant(static_cast<std::int32_t>(live_));
-        case kKey:
-            checkArgCount(args, 1, 1);
-            if (kind != InvokeKind::Let)
-                raiseError(errors::kWrongArguments);
-            rename(args[0], toValue(args.assigned()));
-            return {};
-        case kCompareMode:
-            checkArgCount(args, 0, 0);
-            if (kind == InvokeKind::Let) {
-                std::int32_t mode = toLong(args.assigned());
-                // The mode decides how existing keys were indexed: only an empty
-                // dictionary may change it.
-                if (mode < 0 || live_ != 0)
-                    raiseError(errors::kInvalidCall);
-                compareMode_ = mode;
-                return {};
-            }
-            return Variant(static_cast<std::int32_t>(compareMode_));
-        default:
-            raiseError(errors::kNoSuchMember);
+Variant Dictionary::listed(bool keys) const {
+    std::vector<Variant> out;
+    out.reserve(live_);
+    for (const Entry& e : entries_) {
+        if (e.live)
+            out.push_back(keys ? e.key : e.value);
     }
+    return makeArray(std::move(out));
+}
+
+const Member<Dictionary> Dictionary::kMembers[] = {
+    {u"Item", Access::ReadWrite, 1, 1,
+     [](Dictionary& d, InvokeKind kind, Args& a) { return d.item(kind, a); }},
+    {u"Add", Access::Method, 2, 2,
+     [](Dictionary& d, InvokeKind, Args& a) {
+         d.add(a[0], a[1]);
+         return Variant();
+     }},
+    {u"Exists", Access::Method, 1, 1,
+     [](Dictionary& d, InvokeKind, Args& a) { return Variant(d.find(a[0]) != nullptr); }},
+    {u"Items", Access::ReadOnly, 0, 0,
+     [](Dictionary& d, InvokeKind, Args&) { return d.listed(false); }},
+    {u"Keys", Access::ReadOnly, 0, 0,
+     [](Dictionary& d, InvokeKind, Args&) { return d.listed(true); }},
+    {u"Remove", Access::Method, 1, 1,
+     [](Dictionary& d, InvokeKind, Args& a) {
+         d.remove(a[0]);
+         return Variant();
+     }},
+    {u"RemoveAll", Access::Method, 0, 0,
+     [](Dictionary& d, InvokeKind, Args&) {
+         d.clear();
+         return Variant();
+     }},
+    {u"Count", Access::ReadOnly, 0, 0,
+     [](Dictionary& d, InvokeKind, Args&) { return Variant(static_cast<std::int32_t>(d.live_)); }},
+    // Key(old) = new only assigns.
+    {u"Key", Access::ReadWrite, 1, 1,
+     [](Dictionary& d, InvokeKind kind, Args& a) {
+         if (kind != InvokeKind::Let)
+             raiseError(errors::kWrongArguments);
+         d.rename(a[0], toValue(a.assigned()));
+         return Variant();
+     }},
+    {u"CompareMode", Access::ReadWrite, 0, 0,
+     [](Dictionary& d, InvokeKind kind, Args& a) {
+         if (kind != InvokeKind::Let)
+             return Variant(static_cast<std::int32_t>(d.compareMode_));
+         const std::int32_t mode = toLong(a.assigned());
+         // The mode decides how existing keys were indexed: only an empty dictionary may
+         // change it.
+         if (mode < 0 || d.live_ != 0)
+             raiseError(errors::kInvalidCall);
+         d.compareMode_ = mode;
+         return Variant();
+     }},
+};
+
+std::span<const Member<Dictionary>> Dictionary::Members() {
+    return kMembers;
 }
 
 }  // namespace kestrune::vbscript::lib

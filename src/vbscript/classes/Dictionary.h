@@ -4,6 +4,7 @@
 // objects by identity.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,11 @@
 
 namespace kestrune::vbscript::lib {
 
-class Dictionary : public Dispatch {
+class Dictionary : public TableObject<Dictionary> {
 public:
-    DispId memberId(std::u16string_view name) override;
-    Variant invoke(DispId id, InvokeKind kind, Args& args) override;
-    std::u16string typeName() const override { return u"Dictionary"; }
+    static constexpr std::u16string_view kTypeName = u"Dictionary";
+    static constexpr std::u16string_view kDefault = u"Item";
+    static std::span<const Member<Dictionary>> Members();
     std::vector<Variant> enumerate() override;
 
     std::size_t count() const { return live_; }
@@ -52,6 +53,9 @@ private:
     void rename(const Variant& from, const Variant& to);
     void clear();
     Variant item(InvokeKind kind, Args& args);
+    Variant listed(bool keys) const;
+
+    static const Member<Dictionary> kMembers[];
 
     // Entries in insertion order; removed ones stay as holes until the next compaction.
     std::vector<Entry> entries_;

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/text/Convert.h"
-#include "vbscript/classes/Members.h"
 
 namespace kestrune::vbscript::lib {
 namespace {
@@ -15,66 +14,6 @@ namespace fs = std::filesystem;
 // Largest file a TextStream reads into memory; beyond it the read fails with "Out of memory"
 // rather than exhausting the process.
 constexpr std::uintmax_t kMaxTextFile = std::uintmax_t{256} << 20;
-
-enum FsoMember : DispId {
-    kFileExists = 1,
-    kFolderExists,
-    kCreateFolder,
-    kOpenTextFile,
-    kCreateTextFile,
-    kDeleteFile,
-    kGetFileName,
-    kGetParentFolderName,
-    kBuildPath,
-    kGetBaseName,
-    kGetExtensionName,
-};
-
-constexpr MemberRow kFsoMembers[] = {
-    {u"FileExists", kFileExists},
-    {u"FolderExists", kFolderExists},
-    {u"CreateFolder", kCreateFolder},
-    {u"OpenTextFile", kOpenTextFile},
-    {u"CreateTextFile", kCreateTextFile},
-    {u"DeleteFile", kDeleteFile},
-    {u"GetFileName", kGetFileName},
-    {u"GetParentFolderName", kGetParentFolderName},
-    {u"BuildPath", kBuildPath},
-    {u"GetBaseName", kGetBaseName},
-    {u"GetExtensionName", kGetExtensionName},
-};
-
-enum StreamMember : DispId {
-    kReadLine = 1,
-    kReadAll,
-    kRead,
-    kWrite,
-    kWriteLine,
-    kWriteBlankLines,
-    kSkipLine,
-    kSkip,
-    kAtEndOfStream,
-    kAtEndOfLine,
-    kLine,
-    kColumn,
-    kClose,
-};
-
-constexpr MemberRow kStreamMembers[] = {
-    {u"ReadLine", kReadLine},
-    {u"ReadAll", kReadAll},
-    {u"Read", kRead},
-    {u"Write", kWrite},
-    {u"WriteLine", kWriteLine},
-    {u"WriteBlankLines", kWriteBlankLines},
-    {u"SkipLine", kSkipLine},
-    {u"Skip", kSkip},
-    {u"AtEndOfStream", kAtEndOfStream},
-    {u"AtEndOfLine", kAtEndOfLine},
-    {u"Line", kLine},
-    {u"Column", kColumn},
-    {u"Close", kClose},
-};
 
 bool isSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
@@ -220,7 +159,6 @@ Ref<Dispatch> openForWriting(const fs::path& path, bool append, bool unicode) {
 
 // OpenTextFile(filename[, iomode[, create[, format]]])
 Variant openTextFile(Args& args) {
-    checkArgCount(args, 1, 4);
     fs::path path = nativePath(toString(args[0]));
     std::int32_t mode = args.has(1) ? toLong(args[1]) : 1;
     bool create = args.has(2) && toBool(args[2]);
@@ -237,7 +175,6 @@ Variant openTextFile(Args& args) {
 
 // CreateTextFile(filename[, overwrite = True[, unicode]])
 Variant createTextFile(Args& args) {
-    checkArgCount(args, 1, 3);
     fs::path path = nativePath(toString(args[0]));
     bool overwrite = !args.has(1) || toBool(args[1]);
     std::error_code ec;
@@ -248,7 +185,6 @@ Variant createTextFile(Args& args) {
 }
 
 Variant createFolder(Args& args) {
-    checkArgCount(args, 1, 1);
     fs::path path = nativePath(toString(args[0]));
     std::error_code ec;
     if (fs::exists(path, ec))
@@ -259,7 +195,6 @@ Variant createFolder(Args& args) {
 }
 
 Variant deleteFile(Args& args) {
-    checkArgCount(args, 1, 2);
     fs::path path = nativePath(toString(args[0]));
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
@@ -269,51 +204,58 @@ Variant deleteFile(Args& args) {
     return {};
 }
 
-}  // namespace
-
-DispId FileSystemObject::memberId(std::u16string_view name) {
-    return findMember(kFsoMembers, name);
+// The file name's part before or after its last dot.
+std::u16string namePart(const Args& args, bool extension) {
+    const std::u16string name = fileName(toString(args[0]));
+    const std::size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos)
+        return extension ? std::u16string() : name;
+    return extension ? name.substr(dot + 1) : name.substr(0, dot);
 }
 
-Variant FileSystemObject::invoke(DispId id, InvokeKind kind, Args& args) {
-    readOnly(kind);
+bool isFile(const Args& args) {
     std::error_code ec;
-    switch (id) {
-        case kFileExists:
-            checkArgCount(args, 1, 1);
-            return Variant(fs::is_regular_file(nativePath(toString(args[0])), ec));
-        case kFolderExists:
-            checkArgCount(args, 1, 1);
-            return Variant(fs::is_directory(nativePath(toString(args[0])), ec));
-        case kCreateFolder:
-            return createFolder(args);
-        case kOpenTextFile:
-            return openTextFile(args);
-        case kCreateTextFile:
-            return createTextFile(args);
-        case kDeleteFile:
-            return deleteFile(args);
-        case kGetFileName:
-            checkArgCount(args, 1, 1);
-            return Variant(fileName(toString(args[0])));
-        case kGetParentFolderName:
-            checkArgCount(args, 1, 1);
-            return Variant(parentFolderName(toString(args[0])));
-        case kBuildPath:
-            checkArgCount(args, 2, 2);
-            return Variant(buildPath(toString(args[0]), toString(args[1])));
-        case kGetBaseName:
-        case kGetExtensionName: {
-            checkArgCount(args, 1, 1);
-            std::u16string name = fileName(toString(args[0]));
-            std::size_t dot = name.rfind(u'.');
-            if (id == kGetBaseName)
-                return Variant(dot == std::u16string::npos ? name : name.substr(0, dot));
-            return Variant(dot == std::u16string::npos ? std::u16string() : name.substr(dot + 1));
-        }
-        default:
-            raiseError(errors::kNoSuchMember);
-    }
+    return fs::is_regular_file(nativePath(toString(args[0])), ec);
+}
+
+bool isFolder(const Args& args) {
+    std::error_code ec;
+    return fs::is_directory(nativePath(toString(args[0])), ec);
+}
+
+constexpr Member<FileSystemObject> kFsoMembers[] = {
+    {u"FileExists", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) { return Variant(isFile(a)); }},
+    {u"FolderExists", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) { return Variant(isFolder(a)); }},
+    {u"CreateFolder", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) { return createFolder(a); }},
+    {u"OpenTextFile", Access::Method, 1, 4,
+     [](FileSystemObject&, InvokeKind, Args& a) { return openTextFile(a); }},
+    {u"CreateTextFile", Access::Method, 1, 3,
+     [](FileSystemObject&, InvokeKind, Args& a) { return createTextFile(a); }},
+    {u"DeleteFile", Access::Method, 1, 2,
+     [](FileSystemObject&, InvokeKind, Args& a) { return deleteFile(a); }},
+    {u"GetFileName", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) { return Variant(fileName(toString(a[0]))); }},
+    {u"GetParentFolderName", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) {
+         return Variant(parentFolderName(toString(a[0])));
+     }},
+    {u"BuildPath", Access::Method, 2, 2,
+     [](FileSystemObject&, InvokeKind, Args& a) {
+         return Variant(buildPath(toString(a[0]), toString(a[1])));
+     }},
+    {u"GetBaseName", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) { return Variant(namePart(a, false)); }},
+    {u"GetExtensionName", Access::Method, 1, 1,
+     [](FileSystemObject&, InvokeKind, Args& a) { return Variant(namePart(a, true)); }},
+};
+
+}  // namespace
+
+std::span<const Member<FileSystemObject>> FileSystemObject::Members() {
+    return kFsoMembers;
 }
 
 TextStream::TextStream(std::u16string text) : mode_(Mode::Read), text_(std::move(text)) {}
@@ -324,10 +266,6 @@ TextStream::TextStream(std::FILE* file, bool unicode)
 TextStream::~TextStream() {
     if (file_ != nullptr)
         std::fclose(file_);
-}
-
-DispId TextStream::memberId(std::u16string_view name) {
-    return findMember(kStreamMembers, name);
 }
 
 void TextStream::requireReading() const {
@@ -384,83 +322,100 @@ void TextStream::close() {
     closed_ = true;
 }
 
-Variant TextStream::invoke(DispId id, InvokeKind kind, Args& args) {
-    readOnly(kind);
-    switch (id) {
-        case kReadLine:
-        case kSkipLine: {
-            checkArgCount(args, 0, 0);
-            requireReading();
-            requireMore();
-            std::size_t end = text_.find(u'\n', pos_);
-            std::u16string line = take(end == std::u16string::npos ? end : end - pos_ + 1);
-            if (!line.empty() && line.back() == u'\n')
-                line.pop_back();
-            if (!line.empty() && line.back() == u'\r')
-                line.pop_back();
-            return id == kReadLine ? Variant(line) : Variant();
-        }
-        case kReadAll:
-            checkArgCount(args, 0, 0);
-            requireReading();
-            requireMore();
-            return Variant(take(std::u16string::npos));
-        case kRead:
-        case kSkip: {
-            checkArgCount(args, 1, 1);
-            requireReading();
-            std::int32_t count = toLong(args[0]);
-            if (count < 0)
-                raiseError(errors::kInvalidCall);
-            requireMore();
-            std::u16string part = take(static_cast<std::size_t>(count));
-            return id == kRead ? Variant(part) : Variant();
-        }
-        case kWrite:
-            checkArgCount(args, 1, 1);
-            requireWriting();
-            write(toString(args[0]));
-            return {};
-        case kWriteLine:
-            checkArgCount(args, 0, 1);
-            requireWriting();
-            write((args.has(0) ? toString(args[0]) : std::u16string()) + u"\r\n");
-            return {};
-        case kWriteBlankLines: {
-            checkArgCount(args, 1, 1);
-            requireWriting();
-            std::int32_t count = toLong(args[0]);
-            if (count < 0)
-                raiseError(errors::kInvalidCall);
-            std::u16string lines;
-            for (std::int32_t i = 0; i < count; ++i)
-                lines += u"\r\n";
-            write(lines);
-            return {};
-        }
-        case kAtEndOfStream:
-            checkArgCount(args, 0, 0);
-            requireReading();
-            return Variant(pos_ >= text_.size());
-        case kAtEndOfLine:
-            checkArgCount(args, 0, 0);
-            requireReading();
-            return Variant(
-                pos_ >= text_.size() || text_[pos_] == u'\n' ||
-                (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n'));
-        case kLine:
-            checkArgCount(args, 0, 0);
-            return Variant(line_);
-        case kColumn:
-            checkArgCount(args, 0, 0);
-            return Variant(column_);
-        case kClose:
-            checkArgCount(args, 0, 0);
-            close();
-            return {};
-        default:
-            raiseError(errors::kNoSuchMember);
-    }
+std::u16string TextStream::readLine() {
+    requireReading();
+    requireMore();
+    const std::size_t end = text_.find(u'\n', pos_);
+    std::u16string line = take(end == std::u16string::npos ? end : end - pos_ + 1);
+    if (!line.empty() && line.back() == u'\n')
+        line.pop_back();
+    if (!line.empty() && line.back() == u'\r')
+        line.pop_back();
+    return line;
+}
+
+std::u16string TextStream::read(const Variant& count) {
+    requireReading();
+    const std::int32_t n = toLong(count);
+    if (n < 0)
+        raiseError(errors::kInvalidCall);
+    requireMore();
+    return take(static_cast<std::size_t>(n));
+}
+
+bool TextStream::atEndOfLine() const {
+    requireReading();
+    return pos_ >= text_.size() || text_[pos_] == u'\n' ||
+           (text_[pos_] == u'\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n');
+}
+
+// AtEndOfStream and AtEndOfLine are rows of kind Method: like the methods they take no
+// arguments, and an argument is refused before the stream's mode is looked at.
+const Member<TextStream> TextStream::kMembers[] = {
+    {u"ReadLine", Access::Method, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) { return Variant(t.readLine()); }},
+    {u"ReadAll", Access::Method, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) {
+         t.requireReading();
+         t.requireMore();
+         return Variant(t.take(std::u16string::npos));
+     }},
+    {u"Read", Access::Method, 1, 1,
+     [](TextStream& t, InvokeKind, Args& a) { return Variant(t.read(a[0])); }},
+    {u"Write", Access::Method, 1, 1,
+     [](TextStream& t, InvokeKind, Args& a) {
+         t.requireWriting();
+         t.write(toString(a[0]));
+         return Variant();
+     }},
+    {u"WriteLine", Access::Method, 0, 1,
+     [](TextStream& t, InvokeKind, Args& a) {
+         t.requireWriting();
+         t.write((a.has(0) ? toString(a[0]) : std::u16string()) + u"\r\n");
+         return Variant();
+     }},
+    {u"WriteBlankLines", Access::Method, 1, 1,
+     [](TextStream& t, InvokeKind, Args& a) {
+         t.requireWriting();
+         const std::int32_t count = toLong(a[0]);
+         if (count < 0)
+             raiseError(errors::kInvalidCall);
+         std::u16string lines;
+         for (std::int32_t i = 0; i < count; ++i)
+             lines += u"\r\n";
+         t.write(lines);
+         return Variant();
+     }},
+    {u"SkipLine", Access::Method, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) {
+         t.readLine();
+         return Variant();
+     }},
+    {u"Skip", Access::Method, 1, 1,
+     [](TextStream& t, InvokeKind, Args& a) {
+         t.read(a[0]);
+         return Variant();
+     }},
+    {u"AtEndOfStream", Access::Method, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) {
+         t.requireReading();
+         return Variant(t.pos_ >= t.text_.size());
+     }},
+    {u"AtEndOfLine", Access::Method, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) { return Variant(t.atEndOfLine()); }},
+    {u"Line", Access::ReadOnly, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) { return Variant(t.line_); }},
+    {u"Column", Access::ReadOnly, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) { return Variant(t.column_); }},
+    {u"Close", Access::Method, 0, 0,
+     [](TextStream& t, InvokeKind, Args&) {
+         t.close();
+         return Variant();
+     }},
+};
+
+std::span<const Member<TextStream>> TextStream::Members() {
+    return kMembers;
 }
 
 }  // namespace kestrune::vbscript::lib

@@ -6,21 +6,26 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "vbscript/Dispatch.h"
 
 namespace kestrune::vbscript::lib {
 
-class FileSystemObject : public Dispatch {
+class FileSystemObject : public TableObject<FileSystemObject> {
 public:
-    DispId memberId(std::u16string_view name) override;
-    Variant invoke(DispId id, InvokeKind kind, Args& args) override;
-    std::u16string typeName() const override { return u"FileSystemObject"; }
+    static constexpr std::u16string_view kTypeName = u"FileSystemObject";
+    static constexpr std::u16string_view kDefault = u"";
+    static std::span<const Member<FileSystemObject>> Members();
 };
 
-class TextStream : public Dispatch {
+class TextStream : public TableObject<TextStream> {
 public:
+    static constexpr std::u16string_view kTypeName = u"TextStream";
+    static constexpr std::u16string_view kDefault = u"";
+    static std::span<const Member<TextStream>> Members();
+
     enum class Mode { Read = 1, Write = 2, Append = 8 };
 
     // Reading: the whole file's text. Writing: an open file.
@@ -28,11 +33,8 @@ public:
     TextStream(std::FILE* file, bool unicode);
     ~TextStream() override;
 
-    DispId memberId(std::u16string_view name) override;
-    Variant invoke(DispId id, InvokeKind kind, Args& args) override;
-    std::u16string typeName() const override { return u"TextStream"; }
-
 private:
+    static const Member<TextStream> kMembers[];
     void requireReading() const;
     void requireWriting() const;
     void requireMore() const;  // 62 "Input past end of file" at the end
@@ -40,6 +42,9 @@ private:
     std::u16string take(std::size_t count);
     void write(std::u16string_view text);
     void close();
+    std::u16string readLine();
+    std::u16string read(const Variant& count);
+    bool atEndOfLine() const;
 
     Mode mode_;
     bool closed_ = false;

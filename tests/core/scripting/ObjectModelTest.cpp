@@ -151,7 +151,7 @@ class TwoSessions : public ApplicationPort {
 public:
     OpenSessionList& Sessions() override { return sessions; }
     MediaHandler* Media() override { return nullptr; }
-    void OpenFile(const std::string& sFile) override { opened.push_back(sFile); }
+    void OpenFile(const std::string& file) override { opened.push_back(file); }
     void NewSession() override { opened.push_back("<new>"); }
     int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
         opened.push_back(title + ": " + prompt + " " + std::to_string(buttons));

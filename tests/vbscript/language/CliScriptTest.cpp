@@ -47,12 +47,13 @@ TEST(CliScript, EchoArgumentsAndQuit) {
     const CliRun r = runCli(
         "WScript.Echo WScript.Arguments.Count, WScript.Arguments(1), 1.5, True, Null\n"
         "For Each a In WScript.Arguments : WScript.Echo \"[\" & a & \"]\" : Next\n"
+        "WScript.Echo TypeName(WScript), TypeName(WScript.Arguments)\n"
         "WScript.Quit 3\nWScript.Echo \"never\"\n",
         "first 'two words'");
     if (r.status == -1)
         GTEST_SKIP() << "kestrune-cli is not built";
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "2 two words 1.5 True Null\n[first]\n[two words]\n");
+    EXPECT_EQ(r.out, "2 two words 1.5 True Null\n[first]\n[two words]\nObject IArguments2\n");
     EXPECT_EQ(r.err, "");
 }
 

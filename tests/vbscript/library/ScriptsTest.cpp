@@ -151,6 +151,14 @@ TEST(LibraryScripts, Classes) {
          u"CreateObject(\"Scripting.Dictionary\")\n"
          u"Echo VarType(re.Execute(\"a\")(0)), VarType(d), VarType(re), VarType(Nothing)",
          "8 9 9 9"},
+        {"built-in objects check access and argument counts alike, Err too",
+         u"On Error Resume Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nSet re = New "
+         u"RegExp\nd.Add(1, 2) = 3\nr = Err.Number & \" \" & d.Count\nErr.Clear\n"
+         u"re.Test(\"a\") = 1\nr = r & \" \" & Err.Number\nErr.Clear\n"
+         u"x = re.Pattern(1)\nr = r & \" \" & Err.Number\nErr.Clear\n"
+         u"Err.Clear = 1\nr = r & \" \" & Err.Number\nErr.Clear\n"
+         u"x = Err.Description(1)\nr = r & \" \" & Err.Number\nErr.Clear\nEcho r",
+         "450 0 450 450 450 450"},
         {"errors carry their descriptions",
          u"On Error Resume Next\nSet d = CreateObject(\"Scripting.Dictionary\")\nd.Remove \"x\"\n"
          u"Echo Err.Number, Err.Description\nErr.Clear\nd.Add 1, 1\nd.Add 1, 1\nEcho "

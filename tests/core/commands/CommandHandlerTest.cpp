@@ -37,7 +37,7 @@ struct TypedCase {
 
 class Typed : public ::testing::TestWithParam<TypedCase> {};
 
-TEST_P(Typed, ExpandsAsDesigned) {
+TEST_P(Typed, ExpandsToWhatIsSent) {
     FakeSession s;
     s.handler.WalkLetters = "nsewud";
     s.handler.SetScript(std::make_unique<EchoScriptHost>());

@@ -1,6 +1,7 @@
 // The collections skip rules whose literals are absent and start searches late where a literal
 // allows it. These tests hold them against plain implementations of the scans, written straight
-// from the rules of the design, on random text: any difference is a match the filter lost.
+// from the scanning rules with no shortcuts, on random text: any difference is a match the filter
+// lost.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,7 +62,7 @@ const Pattern kPatterns[] = {
     {"x*", false, false},
 };
 
-// The design's scan: a 2048-character buffer, one position per action, every match fires.
+// The plain scan: a 2048-character buffer, one position per action, every match fires.
 class ReferenceActions {
 public:
     explicit ReferenceActions(const std::vector<Pattern>& patterns) {

@@ -14,7 +14,7 @@
 #include "cli/SessionOptions.h"
 #include "core/media/MediaPaths.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::cli {
 

@@ -10,7 +10,7 @@
 #include "core/persistence/clsUserSettings.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::cli {
 

@@ -20,7 +20,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/frmMain.h"
 #include "core/Error.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 
@@ -115,7 +115,7 @@ void frmSession::TerminalWritten(std::string_view) {
 
 void frmSession::writeScreenDump() {
     m_dumpQueued = false;
-    const VT100& t = m_session->Terminal();
+    const Terminal& t = m_session->Terminal();
     QString text;
     for (std::int32_t r = 0; r < t.Rows(); ++r)
         text += fromCp1252(t.LiveRowText(r)) + QLatin1Char('\n');

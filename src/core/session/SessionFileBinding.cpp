@@ -5,7 +5,7 @@
 #include "core/persistence/clsUserSettings.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 

@@ -16,7 +16,7 @@
 #include "app/dialogs/frmOptions.h"
 #include "app/session/CmdBox.h"
 #include "core/Error.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrune {
 
@@ -39,15 +40,53 @@ inline constexpr std::uint8_t X_DISPLAY_LOCATION = 35;
 inline constexpr std::uint8_t NEW_ENVIRON = 39;
 }  // namespace telnet
 
-// The telnet side of the terminal: takes the bytes that follow an IAC one at a time, decides when
-// the command is complete, keeps the negotiated state and produces the reply bytes. It never
-// writes anywhere itself; the replies go back to the caller.
+// Where the telnet layer's bytes for the server go: the replies to commands, window sizes and
+// breaks.
+class TelnetObserver {
+public:
+    virtual ~TelnetObserver() = default;
+    // Raised synchronously, only with bytes to send, as soon as what asks for them is complete.
+    virtual void TelnetSend(std::string_view bytes) = 0;
+};
+
+// The telnet layer of the incoming stream (RFC 854): it takes received bytes, carries out the
+// commands among them and hands on the data between them. It keeps the negotiated state and
+// produces the replies, which leave through the observer; it writes nowhere else.
 class TelnetLayer {
 public:
     // A subnegotiation longer than this without IAC SE is dropped, so that a server that never
     // ends one cannot hold back the rest of its output for good.
     static constexpr std::size_t kMaxSubnegotiation = 8192;
 
+    void SetObserver(TelnetObserver* observer) { observer_ = observer; }
+
+    // Carries out the commands at the front of `bytes` and returns the data that follows them: a
+    // run of plain bytes (a view into `bytes`) or the byte 255 that IAC IAC stands for. `bytes`
+    // keeps what comes after. An empty result means `bytes` is used up; a command cut off by its
+    // end waits here for the next call. A command's reply leaves when the command is complete,
+    // so a caller that handles each piece before asking for the next handles the data before a
+    // command before its reply is sent (the reply's handler may write to the terminal again).
+    std::string_view NextData(std::string_view& bytes);
+    // The data of `bytes` in one piece, every command in it carried out.
+    std::string Receive(std::string_view bytes);
+
+    // The screen size changed: before the server agreed to NAWS, offer it (IAC WILL NAWS); after
+    // it sent DO NAWS, tell the new size at once (a RFC 1143 server ignores a repeated WILL).
+    void WindowSizeChanged(std::int32_t columns, std::int32_t rows);
+    // Records the size that NAWS reports, sending nothing.
+    void SetWindowSize(std::int32_t columns, std::int32_t rows);
+    void SendBreak();
+
+    bool LocalEcho() const { return localEcho_; }
+    bool SuppressGoAhead() const { return suppressGoAhead_; }
+    bool NawsAgreed() const { return nawsAgreed_; }
+
+private:
+    // Data: between commands. Command: after an IAC, waiting for the command byte.
+    enum class State { Data, Command, Negotiation, Subnegotiation, SubnegotiationIac };
+    // What the server last said about an option of its own side (WILL or WONT), so that only a
+    // change is answered and negotiation cannot loop (RFC 1143).
+    enum class Said : std::uint8_t { Nothing, Will, Wont };
     enum class Result {
         Pending,   // more bytes are needed
         Complete,  // the command is consumed; any reply has been appended
@@ -55,34 +94,18 @@ public:
         Dropped,   // an over-long subnegotiation was given up; its bytes are consumed
     };
 
-    // Feeds the next byte of the command that follows an IAC. Reply bytes, if the completed
+    // Takes the next byte of the command that follows an IAC; reply bytes, if the completed
     // command calls for any, are appended to `reply`.
     Result Feed(std::uint8_t byte, std::string& reply);
-
-    // The screen size changed: before the server agreed to NAWS, offer it (IAC WILL NAWS); after
-    // it sent DO NAWS, tell the new size at once (a RFC 1143 server ignores a repeated WILL).
-    std::string SizeChanged(std::int32_t columns, std::int32_t rows);
-    // Records the size that NAWS reports, raising nothing.
-    void SetWindowSize(std::int32_t columns, std::int32_t rows);
-    std::string Break() const;
-
-    bool LocalEcho() const { return localEcho_; }
-    bool SuppressGoAhead() const { return suppressGoAhead_; }
-    bool NawsAgreed() const { return nawsAgreed_; }
-
-private:
-    enum class State { Idle, Negotiation, Subnegotiation, SubnegotiationIac };
-    // What the server last said about an option of its own side (WILL or WONT), so that only a
-    // change is answered and negotiation cannot loop (RFC 1143).
-    enum class Said : std::uint8_t { Nothing, Will, Wont };
-
     Result Command(std::uint8_t byte, std::string& reply);
     void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& reply);
     void Subnegotiation(std::string& reply) const;
     void AppendWindowSize(std::string& reply) const;
     void AppendStatus(std::string& reply) const;
+    void Send(const std::string& bytes);
 
-    State state_ = State::Idle;
+    TelnetObserver* observer_ = nullptr;
+    State state_ = State::Data;
     std::uint8_t verb_ = 0;
     std::string sub_;  // SB data: option, subcommand, value (IAC IAC already undone)
 

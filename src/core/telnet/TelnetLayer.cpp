@@ -23,15 +23,12 @@ void AppendSubnegotiationByte(std::string& out, std::uint8_t b) {
 
 }  // namespace
 
-std::string_view TelnetLayer::NextData(std::string_view& bytes) {
+std::string_view TelnetLayer::CommandsThenData(std::string_view& bytes) {
     static constexpr char kDataByte = static_cast<char>(IAC);
     while (!bytes.empty()) {
         if (state_ == State::Data) {
-            const std::size_t iac = bytes.find(static_cast<char>(IAC));
-            if (iac != 0) {
-                const std::string_view data = bytes.substr(0, iac);
-                bytes.remove_prefix(data.size());
-                return data;
+            if (bytes.front() != kDataByte) {
+                return NextData(bytes);  // data again after a command
             }
             state_ = State::Command;
             bytes.remove_prefix(1);
@@ -60,7 +57,7 @@ std::string TelnetLayer::Receive(std::string_view bytes) {
 
 TelnetLayer::Result TelnetLayer::Feed(std::uint8_t byte, std::string& reply) {
     switch (state_) {
-        case State::Data:
+        case State::Data:  // not reached: NextData hands data over itself
         case State::Command:
             return Command(byte, reply);
         case State::Negotiation:

@@ -66,7 +66,19 @@ public:
     // end waits here for the next call. A command's reply leaves when the command is complete,
     // so a caller that handles each piece before asking for the next handles the data before a
     // command before its reply is sent (the reply's handler may write to the terminal again).
-    std::string_view NextData(std::string_view& bytes);
+    std::string_view NextData(std::string_view& bytes) {
+        // Between commands, the data up to the next IAC is the answer; this runs once or twice
+        // for every chunk, so it stays inline.
+        if (state_ == State::Data) {
+            const std::size_t iac = FindIac(bytes);
+            if (iac != 0) {
+                const std::string_view data = bytes.substr(0, iac);
+                bytes.remove_prefix(data.size());
+                return data;
+            }
+        }
+        return CommandsThenData(bytes);
+    }
     // The data of `bytes` in one piece, every command in it carried out.
     std::string Receive(std::string_view bytes);
 
@@ -94,6 +106,21 @@ private:
         Dropped,   // an over-long subnegotiation was given up; its bytes are consumed
     };
 
+    // The first IAC's index, or npos. Short chunks (a server writing a character at a time) are
+    // scanned in line, as a library call costs more than the scan.
+    static std::size_t FindIac(std::string_view bytes) {
+        if (bytes.size() > 16) {
+            return bytes.find(static_cast<char>(telnet::IAC));
+        }
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (static_cast<std::uint8_t>(bytes[i]) == telnet::IAC) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+    // NextData from an IAC or from inside a command on.
+    std::string_view CommandsThenData(std::string_view& bytes);
     // Takes the next byte of the command that follows an IAC; reply bytes, if the completed
     // command calls for any, are appended to `reply`.
     Result Feed(std::uint8_t byte, std::string& reply);

@@ -29,37 +29,29 @@ constexpr std::int32_t kSaturated = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
-void AnsiParser::Parse(std::string_view bytes, std::string& text, std::uint8_t defaultColor,
-                       std::int32_t tabWidth) {
-    defaultColor_ = defaultColor;
-    tabWidth_ = tabWidth;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        switch (state_) {
-            case State::Ground:
-                ScanGround(p, end, text);
-                break;
-            case State::Escape:
-                state_ = State::Ground;
-                if (*p == '[') {
-                    state_ = State::ControlSequence;
-                    BeginControlSequence();
-                    ++p;
-                } else {
-                    // A lone ESC is an ordinary character; the byte after it is examined anew.
-                    screen_.WriteChar(kEscape);
-                    text.push_back(static_cast<char>(kEscape));
-                }
-                break;
-            case State::ControlSequence: {
-                const std::uint8_t byte = *p++;
-                if (!ParameterByte(byte)) {
-                    state_ = State::Ground;
-                    ExecuteControlSequence(byte);
-                }
-                break;
+void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
+    switch (state_) {
+        case State::Ground:  // not reached: Parse scans the ground state itself
+            break;
+        case State::Escape:
+            state_ = State::Ground;
+            if (*p == '[') {
+                state_ = State::ControlSequence;
+                BeginControlSequence();
+                ++p;
+            } else {
+                // A lone ESC is an ordinary character; the byte after it is examined anew.
+                screen_.WriteChar(kEscape);
+                text.push_back(static_cast<char>(kEscape));
             }
+            break;
+        case State::ControlSequence: {
+            const std::uint8_t byte = *p++;
+            if (!ParameterByte(byte)) {
+                state_ = State::Ground;
+                ExecuteControlSequence(byte);
+            }
+            break;
         }
     }
 }

@@ -26,12 +26,27 @@ public:
     // Consumes bytes (each char one byte), appending the plain text seen to `text`: written
     // bytes, line feeds and tabs, never sequences, CR, backspace or byte 1. `defaultColor` is
     // the attribute ESC [ 0 m sets; `tabWidth` 0 turns tab expansion off.
+    // Inline, as it runs for every chunk, however short.
     void Parse(std::string_view bytes, std::string& text, std::uint8_t defaultColor,
-               std::int32_t tabWidth);
+               std::int32_t tabWidth) {
+        defaultColor_ = defaultColor;
+        tabWidth_ = tabWidth;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const auto* end = p + bytes.size();
+        while (p < end) {
+            if (state_ == State::Ground) {
+                ScanGround(p, end, text);
+            } else {
+                InSequence(p, text);
+            }
+        }
+    }
 
 private:
     enum class State : std::uint8_t { Ground, Escape, ControlSequence };
 
+    // One byte in the Escape or ControlSequence state.
+    void InSequence(const std::uint8_t*& p, std::string& text);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);
     void BeginControlSequence();
     // Takes a digit or ";" into the parameters; false for the final byte.

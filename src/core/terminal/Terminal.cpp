@@ -64,8 +64,11 @@ std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
     return RunWrite(bytes, [&](std::string& text) {
         // Each piece of data is on the screen before the reply to the command after it leaves.
         std::string_view rest = bytes;
-        for (std::string_view data = telnet_->NextData(rest); !data.empty();
-             data = telnet_->NextData(rest)) {
+        while (!rest.empty()) {
+            const std::string_view data = telnet_->NextData(rest);
+            if (data.empty()) {
+                break;
+            }
             parser_.Parse(data, text, DefaultColor, TabWidth);
         }
     });

@@ -88,8 +88,6 @@ public:
     CommandHandler& CmdHandler() override;
     KeyBindingCollection& KeyBindings();
     kestrune::Terminal& Terminal();
-    // The telnet layer of the connection; the terminal's script writes go through it too.
-    const TelnetLayer& Telnet() const { return telnet_; }
     // Replaces the terminal by a blank one of that size (31..128 columns, 2..8192 rows) with the
     // cursor at the top left: for headless use, before anything is written or loaded.
     void RecreateTerminal(std::int32_t columns, std::int32_t rows);

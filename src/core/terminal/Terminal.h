@@ -32,10 +32,8 @@ public:
     static constexpr std::int32_t kMaxLastColumn = Screen::kMaxLastColumn;
     static constexpr std::int32_t kMinLastRow = Screen::kMinLastRow;
     static constexpr std::int32_t kMaxLastRow = Screen::kMaxLastRow;
-    static constexpr std::size_t kMaxParameters = AnsiParser::kMaxParameters;
     // The pixels the size computation leaves as margin around the text area.
     static constexpr std::int32_t kMargin = 4;
-    static constexpr std::array<std::uint32_t, 16> kDefaultPalette = Palette::kDefault;
 
     static constexpr unsigned kContent = TerminalObserver::kContent;
     static constexpr unsigned kPalette = TerminalObserver::kPalette;

@@ -201,6 +201,19 @@ TEST(SessionPipeline, TelnetCommandsAreTakenOutBeforeTheSubstitutes) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xf1", "shown X"}));
 }
 
+// What the program or a script writes to the terminal meets the connection's telnet layer, as
+// it always did: a command in it is carried out and answered, and a command the server left
+// unfinished takes its first byte.
+TEST(SessionPipeline, TerminalWritesShareTheConnectionsTelnetLayer) {
+    Fixture f;
+    f.Connected();
+    f.session->Terminal().AddToAnsiBuffer("\xff\xfb\x01");
+    EXPECT_FALSE(f.session->Terminal().LocalEcho());
+    f.socket->Arrive("a\xff");
+    f.session->AddToAnsiBuffer("!b");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xfd\x01", "shown a", "shown b"}));
+}
+
 // Output and typed keys bring a scrolled-back view to the live screen only when asked to.
 // Without the jump, a new line moves the view one line further back, so it keeps showing the
 // same lines.

@@ -1,13 +1,15 @@
-// Throughput of the terminal's stream parser on two corpora of 20 MB, fed in chunks of 1, 64 and
-// 4096 bytes, and the same corpora through libvterm (80 x 25, with a scrollback sink) so the
-// figures stand side by side. Each iteration feeds the whole corpus to a fresh terminal.
+// Throughput of the telnet layer and the terminal's stream parser on two corpora of 20 MB, fed in
+// chunks of 1, 64 and 4096 bytes, and the same corpora through libvterm (80 x 25, with a scrollback
+// sink) so the figures stand side by side. Each iteration feeds the whole corpus to a fresh
+// terminal.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/terminal/VT100.h"
+#include "core/telnet/TelnetLayer.h"
+#include "core/terminal/Terminal.h"
 
 #ifdef KESTRUNE_HAVE_VTERM
 #include <vterm.h>
@@ -100,7 +102,9 @@ void Kestrune(benchmark::State& state, const std::string& (*corpusOf)()) {
     const std::string& corpus = corpusOf();
     const auto chunk = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
-        kestrune::VT100 vt;
+        kestrune::TelnetLayer telnet;
+        kestrune::Terminal vt;
+        vt.SetTelnetLayer(&telnet);
         vt.TabWidth = 8;
         std::size_t returned = 0;
         FeedInChunks(corpus, chunk, [&](const char* p, std::size_t n) {

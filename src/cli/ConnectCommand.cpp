@@ -13,7 +13,7 @@
 #include "cli/Commands.h"
 #include "cli/SessionOptions.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 #include "platform/net/QtSocket.h"
 
 namespace kestrune::cli {

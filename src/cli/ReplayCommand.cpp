@@ -9,7 +9,7 @@
 #include "cli/ReplayDump.h"
 #include "cli/SessionOptions.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::cli {
 
@@ -53,9 +53,9 @@ std::optional<ScreenSize> ParseSize(std::string_view text) {
     }
     const auto columns = ParseNumber(text.substr(0, x));
     const auto rows = ParseNumber(text.substr(x + 1));
-    if (!columns || !rows || *columns < VT100::kMinLastColumn + 1 ||
-        *columns > VT100::kMaxLastColumn + 1 || *rows < VT100::kMinLastRow + 1 ||
-        *rows > VT100::kMaxLastRow + 1) {
+    if (!columns || !rows || *columns < Terminal::kMinLastColumn + 1 ||
+        *columns > Terminal::kMaxLastColumn + 1 || *rows < Terminal::kMinLastRow + 1 ||
+        *rows > Terminal::kMaxLastRow + 1) {
         return std::nullopt;
     }
     return ScreenSize{*columns, *rows};

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/text/Convert.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::cli {
 
@@ -34,12 +34,12 @@ std::string_view NameOf(DumpSection section) {
     return {};
 }
 
-void WriteScreen(std::ostream& out, const VT100& vt) {
+void WriteScreen(std::ostream& out, const Terminal& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r)
         out << text::Utf16ToUtf8(text::Windows1252ToUtf16(vt.LiveRowText(r))) << '\n';
 }
 
-void WriteAttrs(std::ostream& out, const VT100& vt) {
+void WriteAttrs(std::ostream& out, const Terminal& vt) {
     static constexpr char kHex[] = "0123456789abcdef";
     for (std::int32_t r = 0; r < vt.Rows(); ++r) {
         std::string row;
@@ -108,7 +108,7 @@ std::string EscapeBytes(std::string_view bytes) {
     return out;
 }
 
-void WriteDump(std::ostream& out, const VT100& terminal, const ReplayRecord& record,
+void WriteDump(std::ostream& out, const Terminal& terminal, const ReplayRecord& record,
                const std::vector<DumpSection>& sections) {
     for (DumpSection section : sections) {
         out << "== " << NameOf(section) << '\n';

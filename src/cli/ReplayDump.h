@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace kestrune {
-class VT100;
+class Terminal;
 }
 
 namespace kestrune::cli {
@@ -31,7 +31,7 @@ struct ReplayRecord {
 };
 
 // Prints each section as "== NAME" followed by its lines.
-void WriteDump(std::ostream& out, const VT100& terminal, const ReplayRecord& record,
+void WriteDump(std::ostream& out, const Terminal& terminal, const ReplayRecord& record,
                const std::vector<DumpSection>& sections);
 
 }  // namespace kestrune::cli

@@ -10,7 +10,7 @@
 #include "core/scripting/ScriptHandler.h"
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::cli {
 

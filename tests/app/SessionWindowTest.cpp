@@ -11,7 +11,7 @@
 #include "app/session/TerminalView.h"
 #include "base/Error.h"
 #include "core/commands/KeyBindingCollection.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {
@@ -27,7 +27,7 @@ protected:
         session().SetConnectedWithoutSocket([this](std::string_view b) { sent.emplace_back(b); });
     }
     Session& session() { return window->session(); }
-    VT100& terminal() { return session().Terminal(); }
+    Terminal& terminal() { return session().Terminal(); }
 
     void barEvent(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int parentY) {
         CommandBoxSplitter* bar = window->splitter();

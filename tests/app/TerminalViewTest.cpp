@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/session/TerminalView.h"
-#include "core/terminal/VT100.h"
+#include "core/telnet/TelnetLayer.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {
@@ -36,7 +37,7 @@ protected:
         QApplication::sendEvent(&view, &e);
     }
 
-    VT100 terminal;
+    Terminal terminal;
     TerminalView view;
 };
 
@@ -136,10 +137,20 @@ TEST_F(TerminalViewTest, DoubleClickOpensWebAddressesOnly) {
 }
 
 TEST_F(TerminalViewTest, CtrlBreakSendsATelnetBreakAndCharactersGoToKeyPressed) {
-    std::vector<std::string> replies;
-    std::vector<int> typed;
-    terminal.TelnetReply = [&](const std::string& r) { replies.push_back(r); };
-    terminal.KeyPressed = [&](std::int16_t& k) { typed.push_back(k); };
+    // Keys reach the terminal's observers; the break goes out through a telnet layer, as the
+    // session wires them.
+    struct Wiring : TerminalObserver, TelnetObserver {
+        TelnetLayer telnet;
+        std::vector<std::string> replies;
+        std::vector<int> typed;
+        void KeyPressed(std::int16_t k) override { typed.push_back(k); }
+        void BreakRequested() override { telnet.SendBreak(); }
+        void TelnetSend(std::string_view r) override { replies.emplace_back(r); }
+    } wiring;
+    wiring.telnet.SetObserver(&wiring);
+    terminal.AddObserver(&wiring);
+    const std::vector<std::string>& replies = wiring.replies;
+    const std::vector<int>& typed = wiring.typed;
     view.setFocus();
     QKeyEvent ctrlBreak(QEvent::KeyPress, 0, Qt::ControlModifier, 0, 0xFF6B, 0);
     QApplication::sendEvent(&view, &ctrlBreak);
@@ -148,6 +159,7 @@ TEST_F(TerminalViewTest, CtrlBreakSendsATelnetBreakAndCharactersGoToKeyPressed) 
     QApplication::sendEvent(&view, &accented);  // Windows-1252 0xE9
     EXPECT_EQ(replies, std::vector<std::string>{"\xFF\xF3"});
     EXPECT_EQ(typed, (std::vector<int>{'e', 0xE9}));
+    terminal.RemoveObserver(&wiring);
 }
 
 TEST(TerminalViewFont, FixedsysStandsInAsDejaVuSansMono) {

@@ -7,7 +7,7 @@
 #include "core/commands/RuleInterfaces.h"
 #include "core/commands/SubstituteCollection.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 

@@ -20,7 +20,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
 #include "base/Error.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 
@@ -117,7 +117,7 @@ void SessionWindow::TerminalWritten(std::string_view) {
 
 void SessionWindow::writeScreenDump() {
     m_dumpQueued = false;
-    const VT100& t = m_session->Terminal();
+    const Terminal& t = m_session->Terminal();
     QString text;
     for (std::int32_t r = 0; r < t.Rows(); ++r)
         text += fromCp1252(t.LiveRowText(r)) + QLatin1Char('\n');

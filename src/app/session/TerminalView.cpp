@@ -13,7 +13,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/session/Colors.h"
 #include "app/session/VirtualKeys.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 
@@ -49,7 +49,7 @@ QFont TerminalView::fontFor(const std::string& name, int pointSize, bool bold) {
     return font;
 }
 
-TerminalView::TerminalView(VT100& terminal, QWidget* parent)
+TerminalView::TerminalView(Terminal& terminal, QWidget* parent)
     : QWidget(parent), m_terminal(terminal), m_scroll(new QScrollBar(Qt::Vertical, this)) {
     setObjectName(QStringLiteral("Terminal"));
     setFocusPolicy(Qt::StrongFocus);
@@ -65,21 +65,23 @@ TerminalView::TerminalView(VT100& terminal, QWidget* parent)
         }
     });
 
-    m_terminal.MeasureFont = [](const std::string& name, std::int16_t size, bool bold) {
-        const QFontMetricsF metrics(fontFor(name, size, bold));
-        const double width = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100.0;
-        return CellSize{static_cast<std::int32_t>(std::lround(width)),
-                        static_cast<std::int32_t>(std::lround(metrics.height()))};
-    };
-    m_terminal.Changed = [this](unsigned changes) { modelChanged(changes); };
+    m_terminal.SetFontMeasurer(this);
+    m_terminal.AddObserver(this);
     m_terminal.SetFont(m_terminal.FontName(), m_terminal.FontSize(), m_terminal.FontBold());
-    modelChanged(VT100::kGeometry);
+    modelChanged(Terminal::kGeometry);
     applyPendingChanges();
 }
 
 TerminalView::~TerminalView() {
-    m_terminal.Changed = nullptr;
-    m_terminal.MeasureFont = nullptr;
+    m_terminal.RemoveObserver(this);
+    m_terminal.SetFontMeasurer(nullptr);
+}
+
+CellSize TerminalView::MeasureFont(const std::string& name, std::int16_t size, bool bold) {
+    const QFontMetricsF metrics(fontFor(name, size, bold));
+    const double width = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100.0;
+    return CellSize{static_cast<std::int32_t>(std::lround(width)),
+                    static_cast<std::int32_t>(std::lround(metrics.height()))};
 }
 
 void TerminalView::modelChanged(unsigned changes) {
@@ -93,7 +95,7 @@ void TerminalView::modelChanged(unsigned changes) {
 void TerminalView::applyPendingChanges() {
     m_applyQueued = false;
     const unsigned changes = std::exchange(m_pending, 0u);
-    if (changes & VT100::kGeometry) {
+    if (changes & Terminal::kGeometry) {
         m_font = fontFor(m_terminal.FontName(), m_terminal.FontSize(), m_terminal.FontBold());
         // The cell width is the glyph advance rounded to whole pixels; spacing the letters by the
         // difference keeps a run's glyphs on the cell grid, so a run never runs into the next
@@ -108,7 +110,7 @@ void TerminalView::applyPendingChanges() {
 
 void TerminalView::syncScrollBar() {
     m_syncingScroll = true;
-    m_scroll->setRange(m_terminal.ScrollMinimum(), VT100::ScrollMaximum());
+    m_scroll->setRange(m_terminal.ScrollMinimum(), Terminal::ScrollMaximum());
     m_scroll->setPageStep(m_terminal.ScrollLargeStep());
     m_scroll->setSingleStep(1);
     m_scroll->setValue(m_terminal.ScrollValue());
@@ -117,8 +119,8 @@ void TerminalView::syncScrollBar() {
 
 void TerminalView::placeScrollBar() {
     const int w = m_scroll->sizeHint().width();
-    m_scroll->setGeometry(width() - w - VT100::kMargin, 0, w,
-                          std::max(0, height() - VT100::kMargin));
+    m_scroll->setGeometry(width() - w - Terminal::kMargin, 0, w,
+                          std::max(0, height() - Terminal::kMargin));
 }
 
 void TerminalView::resizeEvent(QResizeEvent*) {
@@ -140,7 +142,7 @@ void TerminalView::paintCells(QPainter& painter) {
     const CellSize cell = m_terminal.CharSize();
     const auto selection = m_terminal.SelectionInView();
     // One column past the screen when there is one, for the partly visible column at the edge.
-    const int lastDrawn = std::min(m_terminal.LastColumn() + 1, VT100::kLineCells - 1);
+    const int lastDrawn = std::min(m_terminal.LastColumn() + 1, Terminal::kLineCells - 1);
     for (int v = 0; v <= m_terminal.LastRow(); ++v) {
         const int y = v * cell.height;
         if (y > height()) {

@@ -7,26 +7,29 @@
 #include <functional>
 #include <string>
 
+#include "core/terminal/FontMetrics.h"
+#include "core/terminal/TerminalObserver.h"
+
 class QScrollBar;
 
 namespace kestrune {
 
-class VT100;
+class Terminal;
 
-// Paints a VT100 model and forwards mouse and key input to it. The model decides what the
+// Paints a Terminal model and forwards mouse and key input to it. The model decides what the
 // screen holds, what is selected and where the cursor is; this widget draws cells in runs of
 // equal colours, the selection with complemented palette indexes, and the blinking cursor.
 // Repaints are coalesced: however many chunks arrive in one event-loop turn, one paint follows.
-class TerminalView : public QWidget {
+class TerminalView : public QWidget, private TerminalObserver, private FontMeasurer {
     Q_OBJECT
 
 public:
     static constexpr int kBlinkMs = 500;
 
-    explicit TerminalView(VT100& terminal, QWidget* parent = nullptr);
+    explicit TerminalView(Terminal& terminal, QWidget* parent = nullptr);
     ~TerminalView() override;
 
-    VT100& terminal() { return m_terminal; }
+    Terminal& terminal() { return m_terminal; }
     QScrollBar* scrollBar() const { return m_scroll; }
     const QFont& cellFont() const { return m_font; }
     bool blinkState() const { return m_blink; }
@@ -53,6 +56,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void TerminalChanged(unsigned changes) override { modelChanged(changes); }
+    CellSize MeasureFont(const std::string& name, std::int16_t size, bool bold) override;
     void modelChanged(unsigned changes);
     void applyPendingChanges();
     void syncScrollBar();
@@ -62,7 +67,7 @@ private:
     QRect cursorRect() const;
     void blink();
 
-    VT100& m_terminal;
+    Terminal& m_terminal;
     QScrollBar* m_scroll;
     QTimer m_blinkTimer;
     QFont m_font;

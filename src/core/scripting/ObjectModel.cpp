@@ -15,7 +15,7 @@
 #include "core/session/OpenSessionList.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::scripting {
 
@@ -107,7 +107,7 @@ public:
     static constexpr std::u16string_view kDefault = u"";
     static constexpr std::u16string_view kTypeName = u"VT100";
     // The session may replace its terminal (a new size), so it is looked up on every call.
-    VT100& terminal() { return LiveSession(*link_).Terminal(); }
+    Terminal& terminal() { return LiveSession(*link_).Terminal(); }
 
 private:
     std::shared_ptr<SessionLink> link_;

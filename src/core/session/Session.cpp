@@ -7,7 +7,7 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/PathTokens.h"
 #include "core/session/SessionFileBinding.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 #include "vbscript/Errors.h"
 
 namespace kestrune {
@@ -25,41 +25,31 @@ std::string Describe(const std::exception& e) {
 
 Session::Session(std::unique_ptr<Socket> socket)
     : socket_(std::move(socket)),
-      terminal_(std::make_unique<VT100>()),
+      terminal_(std::make_unique<kestrune::Terminal>()),
       script_(std::make_unique<ScriptModuleList>()),
       appFolder_(pathtokens::ExecutableFolder()) {
     if (socket_) {
         socket_->SetListener(this);
     }
+    telnet_.SetObserver(this);
     HookTerminal();
 }
 
 void Session::HookTerminal() {
     terminal_->TabWidth = 8;
-    // RFC 854 negotiation answers leave at once, from inside AddToAnsiBuffer; without a
-    // connection they have nowhere to go and are dropped.
-    terminal_->TelnetReply = [this](const std::string& strCommandSequence) {
-        if (IsConnected() && !strCommandSequence.empty()) {
-            Send(strCommandSequence);
-        }
-    };
-    terminal_->KeyPressed = [this](std::int16_t& KeyAscii) { OnTerminalKeyPressed(KeyAscii); };
+    terminal_->AddObserver(this);
+    terminal_->SetTelnetLayer(&telnet_);
+    telnet_.SetWindowSize(terminal_->Columns(), terminal_->Rows());
 }
 
 void Session::RecreateTerminal(std::int32_t columns, std::int32_t rows) {
-    terminal_->TelnetReply = nullptr;
-    terminal_->KeyPressed = nullptr;
-    terminal_ = std::make_unique<VT100>(columns, rows);
+    terminal_ = std::make_unique<kestrune::Terminal>(columns, rows);
     HookTerminal();
 }
 
 Session::~Session() {
     if (socket_) {
         socket_->SetListener(nullptr);
-    }
-    if (terminal_) {
-        terminal_->TelnetReply = nullptr;
-        terminal_->KeyPressed = nullptr;
     }
 }
 
@@ -85,7 +75,7 @@ KeyBindingCollection& Session::KeyBindings() {
     return *keyBindings_;
 }
 
-VT100& Session::Terminal() {
+Terminal& Session::Terminal() {
     return *terminal_;
 }
 
@@ -204,9 +194,14 @@ void Session::Send(std::string_view bytes) {
 // ---- Data paths ---------------------------------------------------------------------------
 
 std::string Session::ReceiveData(std::string data) {
-    // Substitutes see the raw chunk, escape sequences and telnet commands included.
-    CmdHandler().Substitutes().Evaluate(data);
-    const std::string text = WriteTerminal(data);
+    // The telnet layer comes first: substitutes see the chunk's data with its escape sequences,
+    // but no telnet commands, and the terminal gets what they leave.
+    std::string received = telnet_.Receive(data);
+    CmdHandler().Substitutes().Evaluate(received);
+    const std::string text = terminal_->Write(received);
+    if (observer_) {
+        observer_->TerminalWritten(text);
+    }
     if (JumpOnOutput) {
         terminal_->GotoBottom();
     }
@@ -216,7 +211,7 @@ std::string Session::ReceiveData(std::string data) {
 
 void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {
     const std::string text = CmdHandler().EvaluateAlias(command, true, matches);
-    if (terminal_->LocalEcho()) {
+    if (telnet_.LocalEcho()) {
         WriteTerminal(text);
     }
     // Nothing is queued while disconnected: the echo is shown, nothing is sent.
@@ -229,13 +224,13 @@ void Session::TerminalKeyPressed(int keyAscii) {
     terminal_->PressKey(static_cast<std::int16_t>(keyAscii));
 }
 
-void Session::OnTerminalKeyPressed(std::int16_t& KeyAscii) {
+void Session::KeyPressed(std::int16_t key) {
     // Character at a time, no line editing and no rules; Enter goes out as a line feed.
-    if (KeyAscii == 13) {
-        KeyAscii = 10;
+    if (key == 13) {
+        key = 10;
     }
-    const std::string character(1, static_cast<char>(KeyAscii));
-    if (terminal_->LocalEcho()) {
+    const std::string character(1, static_cast<char>(key));
+    if (telnet_.LocalEcho()) {
         WriteTerminal(character);
     }
     if (IsConnected()) {
@@ -244,6 +239,21 @@ void Session::OnTerminalKeyPressed(std::int16_t& KeyAscii) {
     if (JumpOnKeyPressed) {
         terminal_->GotoBottom();
     }
+}
+
+void Session::TelnetSend(std::string_view bytes) {
+    // Without a connection the answers have nowhere to go and are dropped.
+    if (IsConnected() && !bytes.empty()) {
+        Send(bytes);
+    }
+}
+
+void Session::ScreenSizeChanged(std::int32_t columns, std::int32_t rows) {
+    telnet_.WindowSizeChanged(columns, rows);
+}
+
+void Session::BreakRequested() {
+    telnet_.SendBreak();
 }
 
 bool Session::KeyDown(int keyCode, int shift) {

@@ -10,10 +10,12 @@
 #include "core/commands/SessionForm.h"
 #include "core/ports/Socket.h"
 #include "core/session/SessionScriptHost.h"
+#include "core/telnet/TelnetLayer.h"
+#include "core/terminal/TerminalObserver.h"
 
 namespace kestrune {
 
-class VT100;
+class Terminal;
 class KeyBindingCollection;
 
 // The command box's looks, which the session file carries and the window applies. Colours are
@@ -61,7 +63,10 @@ public:
 // One game connection without its widgets: socket, terminal, rules, key bindings, connection
 // data, status lines and the incoming and outgoing paths of data. The desktop window wraps it,
 // kestrune-cli drives it headless, and scripts see it as "Session".
-class Session : public SessionForm, private SocketListener {
+class Session : public SessionForm,
+                private SocketListener,
+                private TelnetObserver,
+                private TerminalObserver {
 public:
     // The session owns its socket; without one (replay, tests) it never counts as connected
     // unless SetConnectedWithoutSocket is used.
@@ -82,7 +87,7 @@ public:
 
     CommandHandler& CmdHandler() override;
     KeyBindingCollection& KeyBindings();
-    VT100& Terminal();
+    kestrune::Terminal& Terminal();
     // Replaces the terminal by a blank one of that size (31..128 columns, 2..8192 rows) with the
     // cursor at the top left: for headless use, before anything is written or loaded.
     void RecreateTerminal(std::int32_t columns, std::int32_t rows);
@@ -138,9 +143,9 @@ public:
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     void SetRecentSessions(RecentSessionsSink* recent) { recent_ = recent; }
 
-    // The incoming pipeline for one chunk: substitutes, terminal, GotoBottom, actions. The
-    // socket's data arrival calls it; kestrune-cli replay hands it recorded chunks. Returns the
-    // plain text the terminal returned, which the actions saw.
+    // The incoming pipeline for one chunk: telnet layer, substitutes, terminal, GotoBottom,
+    // actions. The socket's data arrival calls it; kestrune-cli replay hands it recorded chunks.
+    // Returns the plain text the terminal returned, which the actions saw.
     std::string ReceiveData(std::string data);
     // With no socket: count as connected and record what would be sent (kestrune-cli replay).
     void SetConnectedWithoutSocket(std::function<void(std::string_view)> send);
@@ -151,15 +156,22 @@ private:
     void OnSocketDataArrival() override;
     void OnSocketError(const std::string& description) override;
 
+    // TelnetObserver: negotiation answers leave at once, from inside the telnet layer.
+    void TelnetSend(std::string_view bytes) override;
+    // TerminalObserver.
+    void KeyPressed(std::int16_t key) override;
+    void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override;
+    void BreakRequested() override;
+
     void HookTerminal();
-    void OnTerminalKeyPressed(std::int16_t& KeyAscii);
     void NotifyState();
     void WriteStatus(const std::string& text);
     std::string WriteTerminal(std::string_view text);
     void Send(std::string_view bytes);
 
     std::unique_ptr<Socket> socket_;
-    std::unique_ptr<VT100> terminal_;
+    TelnetLayer telnet_;  // before the terminal, which points to it
+    std::unique_ptr<kestrune::Terminal> terminal_;
     std::unique_ptr<CommandHandler> cmdHandler_;
     std::unique_ptr<KeyBindingCollection> keyBindings_;
     std::unique_ptr<SessionScriptHost> script_;

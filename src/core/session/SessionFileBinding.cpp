@@ -6,7 +6,7 @@
 #include "core/persistence/SessionFileWriter.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 

@@ -1,15 +1,16 @@
-// Selection, copy and the double-click word of VT100. Points are (column, ring line), so a
-// selection stays with its text while lines scroll in.
+#include "core/terminal/Selection.h"
+
 #include <algorithm>
+#include <string_view>
 
 #include "core/ports/Clipboard.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/FontMetrics.h"
 
 namespace kestrune {
 
 namespace {
 
-constexpr std::int32_t kRingMask = VT100::kRingLines - 1;
+constexpr std::int32_t kLineCells = Screen::kLineCells;
 
 bool IsWordByte(std::uint8_t b) {
     return b != ' ' && b != 0;
@@ -17,53 +18,52 @@ bool IsWordByte(std::uint8_t b) {
 
 }  // namespace
 
-// Lines are ordered by age, the oldest line of the ring first. Comparing raw ring indexes would
-// turn a selection around as soon as it spans the place where the ring wraps.
-std::int32_t VT100::Age(std::int32_t ringLine) const {
-    return (ringLine - bottom_ - 1) & kRingMask;
-}
+Selection::Selection(Screen& screen, const FontMetrics& font, ChangeSink& changes)
+    : screen_(screen), font_(font), changes_(changes) {}
 
-bool VT100::Before(const RingPoint& a, const RingPoint& b) const {
-    const std::int32_t ageA = Age(a.line);
-    const std::int32_t ageB = Age(b.line);
+bool Selection::Before(const RingPoint& a, const RingPoint& b) const {
+    const std::int32_t ageA = screen_.Age(a.line);
+    const std::int32_t ageB = screen_.Age(b.line);
     return ageA < ageB || (ageA == ageB && a.column < b.column);
 }
 
-VT100::RingPoint VT100::PointerToCell(std::int32_t x, std::int32_t y) {
-    x = std::clamp(x, 0, lastColumn_ * charSize_.width);
-    y = std::clamp(y, 0, lastRow_ * charSize_.height);
-    lastMouse_ = RingPoint{x / charSize_.width, ViewLine(y / charSize_.height)};
+Selection::RingPoint Selection::PointerToCell(std::int32_t x, std::int32_t y) {
+    const CellSize cell = font_.CharSize();
+    x = std::clamp(x, 0, screen_.LastColumn() * cell.width);
+    y = std::clamp(y, 0, screen_.LastRow() * cell.height);
+    lastMouse_ = RingPoint{x / cell.width, screen_.ViewLine(y / cell.height)};
     return lastMouse_;
 }
 
-void VT100::MouseDown(std::int32_t x, std::int32_t y) {
+void Selection::MouseDown(std::int32_t x, std::int32_t y) {
     anchor_ = PointerToCell(x, y);
 }
 
-void VT100::MouseMove(std::int32_t x, std::int32_t y) {
-    if (y < 0 && scrollValue_ > ScrollMinimum()) {
-        SetScrollValue(scrollValue_ - 1);
-    } else if (y > (lastRow_ + 1) * charSize_.height && scrollValue_ < 0) {
-        SetScrollValue(scrollValue_ + 1);
+void Selection::MouseMove(std::int32_t x, std::int32_t y) {
+    const std::int32_t scroll = screen_.ScrollValue();
+    if (y < 0 && scroll > screen_.ScrollMinimum()) {
+        screen_.SetScrollValue(scroll - 1);
+    } else if (y > (screen_.LastRow() + 1) * font_.CharSize().height && scroll < 0) {
+        screen_.SetScrollValue(scroll + 1);
     }
     SetEnd(PointerToCell(x, y));
 }
 
-void VT100::MouseUp(std::int32_t x, std::int32_t y) {
+void Selection::MouseUp(std::int32_t x, std::int32_t y) {
     SetEnd(PointerToCell(x, y));
 }
 
-void VT100::SetEnd(RingPoint end) {
+void Selection::SetEnd(RingPoint end) {
     if (!(end == end_)) {
         end_ = end;
-        Notify(kSelection);
+        changes_.Notify(TerminalObserver::kSelection);
     }
 }
 
-void VT100::KeepSelectionOnReusedLine(std::int32_t reused) {
+void Selection::LineReused(std::int32_t reused) {
     const bool anchorGone = anchor_.line == reused;
     const bool endGone = end_.line == reused;
-    const std::int32_t next = (reused + 1) & kRingMask;
+    const std::int32_t next = Screen::NextLine(reused);
     if (anchorGone && endGone) {
         end_.column = anchor_.column;
     } else if (anchorGone) {
@@ -73,32 +73,34 @@ void VT100::KeepSelectionOnReusedLine(std::int32_t reused) {
     } else {
         return;
     }
-    pending_ |= kSelection;
+    changes_.Notify(TerminalObserver::kSelection);
 }
 
-std::optional<ViewSelection> VT100::SelectionInView() const {
+std::optional<ViewSelection> Selection::InView() const {
     if (!HasSelection()) {
         return std::nullopt;
     }
     const bool anchorFirst = Before(anchor_, end_);
     const RingPoint& a = anchorFirst ? anchor_ : end_;
     const RingPoint& b = anchorFirst ? end_ : anchor_;
-    const std::int32_t top = Age(ViewLine(0));
-    ViewSelection s{{Age(a.line) - top, a.column},
-                    {Age(b.line) - top, std::min(b.column, lastColumn_)}};
-    if (s.first.row > lastRow_ || s.second.row < 0) {
+    const std::int32_t lastRow = screen_.LastRow();
+    const std::int32_t lastColumn = screen_.LastColumn();
+    const std::int32_t top = screen_.Age(screen_.ViewLine(0));
+    ViewSelection s{{screen_.Age(a.line) - top, a.column},
+                    {screen_.Age(b.line) - top, std::min(b.column, lastColumn)}};
+    if (s.first.row > lastRow || s.second.row < 0) {
         return std::nullopt;
     }
     if (s.first.row < 0) {
         s.first = {0, 0};
     }
-    if (s.second.row > lastRow_ + 1) {
-        s.second = {lastRow_ + 1, lastColumn_};
+    if (s.second.row > lastRow + 1) {
+        s.second = {lastRow + 1, lastColumn};
     }
     return s;
 }
 
-std::string VT100::SelectedText() const {
+std::string Selection::Text() const {
     std::string text;
     if (!HasSelection()) {
         return text;
@@ -106,9 +108,9 @@ std::string VT100::SelectedText() const {
     const bool anchorFirst = Before(anchor_, end_);
     const RingPoint& a = anchorFirst ? anchor_ : end_;
     const RingPoint& b = anchorFirst ? end_ : anchor_;
-    const std::int32_t count = Age(b.line) - Age(a.line);
+    const std::int32_t count = screen_.Age(b.line) - screen_.Age(a.line);
     for (std::int32_t k = 0; k <= count; ++k) {
-        const auto line = Line(a.line + k);
+        const auto line = screen_.Line(a.line + k);
         const std::int32_t from = k == 0 ? a.column : 0;
         const std::int32_t to = k == count ? b.column : kLineCells - 1;
         const std::size_t lineStart = text.size();
@@ -127,18 +129,18 @@ std::string VT100::SelectedText() const {
     return text;
 }
 
-void VT100::Copy() {
+void Selection::Copy() {
     if (clipboard_ == nullptr) {
         return;
     }
     clipboard_->Clear();
     if (HasSelection()) {
-        clipboard_->SetText(SelectedText());
+        clipboard_->SetText(Text());
     }
 }
 
-std::string VT100::WordAtMouse() const {
-    const auto line = Line(lastMouse_.line);
+std::string Selection::WordAtMouse() const {
+    const auto line = screen_.Line(lastMouse_.line);
     auto at = [&line](std::int32_t c) { return line[static_cast<std::size_t>(c)].ch; };
     std::int32_t left = lastMouse_.column;
     while (IsWordByte(at(left)) && left > 0) {
@@ -157,7 +159,7 @@ std::string VT100::WordAtMouse() const {
     return word;
 }
 
-std::optional<std::string> VT100::DoubleClick() const {
+std::optional<std::string> Selection::DoubleClick() const {
     std::string word = WordAtMouse();
     constexpr std::string_view kScheme = "http://";
     if (word.size() < kScheme.size()) {

@@ -12,7 +12,7 @@
 #include "app/dialogs/SessionEditTargets.h"
 #include "core/commands/CommandHandler.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {
@@ -38,7 +38,7 @@ protected:
         dialog.BindTo(&session, options);
         dialog.show();
     }
-    VT100& terminal() { return session.Terminal(); }
+    Terminal& terminal() { return session.Terminal(); }
     std::string boxColor(int i) const {
         const QString sheet = dialog.m_colorBoxes[static_cast<size_t>(i)]->styleSheet();
         return sheet.mid(sheet.indexOf('#'), 7).toStdString();
@@ -117,7 +117,7 @@ TEST_F(OptionsDialogTest, CancelledColourDialogChangesNothing) {
 
 TEST_F(OptionsDialogTest, RecallDefaultsRefillsTheBoxesWithTheDefaultPaletteAtOnce) {
     QTest::mouseClick(dialog.m_recallDefaultsButton, Qt::LeftButton);
-    const VT100 fresh;
+    const Terminal fresh;
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(terminal().Color(i), fresh.Color(i)) << i;
         EXPECT_EQ(boxColor(i), colorName(fresh.Color(i))) << i;

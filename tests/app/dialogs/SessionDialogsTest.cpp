@@ -17,7 +17,7 @@
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/Session.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 // The editors on a real session: its rule collections, key bindings and terminal.
 
@@ -79,7 +79,7 @@ TEST(SessionDialogs, OptionsRecallTheTerminalsDefaultPaletteAndApplyOnDone) {
     OptionsDialog dialog;
     dialog.BindTo(&session, options);
     QTest::mouseClick(dialog.m_recallDefaultsButton, Qt::LeftButton);
-    VT100 fresh;
+    Terminal fresh;
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(session.Terminal().Color(i), fresh.Color(i)) << i;
     dialog.m_walkLetters->selectAll();

@@ -16,7 +16,7 @@
 #include "app/dialogs/RuleOrganizerDialog.h"
 #include "app/session/CommandBox.h"
 #include "base/Error.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {

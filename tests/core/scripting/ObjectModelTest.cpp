@@ -4,7 +4,7 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/scripting/ApplicationPort.h"
 #include "core/session/OpenSessionList.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::test {
 namespace {

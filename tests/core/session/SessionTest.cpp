@@ -11,7 +11,7 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
-#include "core/terminal/VT100.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {
@@ -184,10 +184,34 @@ TEST(SessionPipeline, SubstitutesRewriteTheRawChunkBeforeTheTerminal) {
     f.session->CmdHandler().Substitutes().Add("red", "\\a", "\x1b[32m", false, true, false);
     f.Connected();
     f.socket->Arrive("\x1b[31mX");
-    const VT100& terminal = f.session->Terminal();
+    const Terminal& terminal = f.session->Terminal();
     const CellPosition cursor = terminal.Cursor();
     EXPECT_EQ(terminal.LiveCell(cursor.row, cursor.column - 1).ch, 'X');
     EXPECT_EQ(terminal.LiveCell(cursor.row, cursor.column - 1).attr & 0x0F, 2);
+}
+
+TEST(SessionPipeline, TelnetCommandsAreTakenOutBeforeTheSubstitutes) {
+    Fixture f;
+    f.session->CmdHandler().Substitutes().Add("ab", "ab", "X", false, true, false);
+    f.Connected();
+    // IAC AYT between the letters: answered, and the substitute sees "ab" as one text.
+    f.socket->Arrive(
+        "a\xff\xf6"
+        "b");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xf1", "shown X"}));
+}
+
+// What the program or a script writes to the terminal meets the connection's telnet layer, as
+// it always did: a command in it is carried out and answered, and a command the server left
+// unfinished takes its first byte.
+TEST(SessionPipeline, TerminalWritesShareTheConnectionsTelnetLayer) {
+    Fixture f;
+    f.Connected();
+    f.session->Terminal().AddToAnsiBuffer("\xff\xfb\x01");
+    EXPECT_FALSE(f.session->Terminal().LocalEcho());
+    f.socket->Arrive("a\xff");
+    f.session->AddToAnsiBuffer("!b");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xfd\x01", "shown a", "shown b"}));
 }
 
 // Output and typed keys bring a scrolled-back view to the live screen only when asked to.
@@ -205,7 +229,7 @@ TEST(SessionPipeline, JumpOptionsReturnTheViewToTheLiveScreen) {
         f.session->JumpOnKeyPressed = c.jumpOnKeyPressed;
         f.Connected();
         f.socket->Arrive(std::string(40, '\n'));
-        VT100& terminal = f.session->Terminal();
+        Terminal& terminal = f.session->Terminal();
         terminal.SetScrollValue(-5);
         f.socket->Arrive("more\r\n");
         EXPECT_EQ(terminal.ScrollValue(), c.afterOutput);

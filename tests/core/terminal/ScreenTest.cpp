@@ -14,8 +14,8 @@ std::string Lines(int from, int to) {
 }
 
 TEST(Scrollback, RingKeepsTheNewest8192LinesAndTheScrollBarStopsAtTheOldest) {
-    Terminal t(80, 25);
-    t.Feed(Lines(0, VT100::kRingLines + 10));
+    TerminalFixture t(80, 25);
+    t.Feed(Lines(0, Terminal::kRingLines + 10));
     EXPECT_EQ(t.vt.ScrollMinimum(), 24 - 8191);
     t.vt.SetScrollValue(-100000);
     EXPECT_EQ(t.vt.ScrollValue(), t.vt.ScrollMinimum());
@@ -28,7 +28,7 @@ TEST(Scrollback, RingKeepsTheNewest8192LinesAndTheScrollBarStopsAtTheOldest) {
 }
 
 TEST(Scrollback, ViewStaysStillWhileScrolledBackUntilTheOldestLine) {
-    Terminal t(80, 25);
+    TerminalFixture t(80, 25);
     t.Feed(Lines(0, 200));
     t.vt.SetScrollValue(-100);
     const std::string top = t.ViewRow(0);
@@ -47,7 +47,7 @@ TEST(Scrollback, ViewStaysStillWhileScrolledBackUntilTheOldestLine) {
 }
 
 TEST(Scrollback, EraseActsOnTheLiveScreenWhileScrolledBack) {
-    Terminal t(80, 25);
+    TerminalFixture t(80, 25);
     t.Feed(Lines(0, 50));
     t.vt.SetScrollValue(-25);
     t.Feed("\x1b[2J");
@@ -58,23 +58,23 @@ TEST(Scrollback, EraseActsOnTheLiveScreenWhileScrolledBack) {
 }
 
 // The view measures "M"; here every font is 8 x 16 pixels.
-struct SizedTerminal : Terminal {
+struct SizedTerminal : TerminalFixture {
     SizedTerminal() {
-        vt.MeasureFont = [](const std::string&, std::int16_t, bool) { return CellSize{8, 16}; };
+        MeasureFontsAs([](const std::string&, std::int16_t, bool) { return CellSize{8, 16}; });
         vt.SetFont("DejaVu Sans Mono", 10, false);
         replies.clear();
     }
 };
 
 TEST(ScreenSize, CreatedAtASizeStartsAtTheTopLeftAndRaisesNothing) {
-    Terminal t(100, 40);
+    TerminalFixture t(100, 40);
     EXPECT_EQ(t.vt.Columns(), 100);
     EXPECT_EQ(t.vt.Rows(), 40);
     EXPECT_EQ(t.vt.Cursor(), (CellPosition{0, 0}));
     t.Feed("top");
     EXPECT_EQ(t.Row(0), "top");
     EXPECT_TRUE(t.replies.empty());
-    VT100 clamped(500, 9000);
+    Terminal clamped(500, 9000);
     EXPECT_EQ(clamped.Columns(), 128);
     EXPECT_EQ(clamped.Rows(), 8192);
 }
@@ -103,7 +103,7 @@ TEST(ScreenSize, NarrowTerminalKeeps31ColumnsAndWrapsThere) {
 }
 
 TEST(ScreenText, LiveRowTextShowsGapsAsBlanksAndStopsAtTheLastVisibleCharacter) {
-    Terminal t;
+    TerminalFixture t;
     t.Feed("\x1b[1;5Hab\xe9   \r\n" + std::string(100, 'x'));
     EXPECT_EQ(t.vt.LiveRowText(0), "    ab\xe9");
     EXPECT_EQ(t.vt.LiveRowText(1), std::string(80, 'x'));
@@ -138,7 +138,7 @@ TEST(ScreenSize, CursorSequencesAfterNarrowingLandOnAVisibleColumn) {
     // The resize keeps column 70 on a 40-column screen; up, down and restore bring it back in
     // view, and the next character is written where it can be seen.
     for (const char* sequence : {"\x1b[A", "\x1b[B", "\x1b[u"}) {
-        Terminal t(80, 25);
+        TerminalFixture t(80, 25);
         t.Feed("\x1b[2;1H" + std::string(70, 'x') + "\x1b[s");
         t.vt.SetScreenSize(40, 25);
         ASSERT_EQ(t.vt.Cursor().column, 70);
@@ -150,14 +150,16 @@ TEST(ScreenSize, CursorSequencesAfterNarrowingLandOnAVisibleColumn) {
     }
 }
 TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
-    VT100 vt;
+    Terminal vt;
     EXPECT_EQ(vt.FontName(), "Fixedsys");
     EXPECT_EQ(vt.FontSize(), 9);
     std::vector<std::int16_t> measured;
-    vt.MeasureFont = [&](const std::string&, std::int16_t size, bool) {
+    FunctionMeasurer measurer;
+    measurer.measure = [&](const std::string&, std::int16_t size, bool) {
         measured.push_back(size);
         return CellSize{size, 2 * size};
     };
+    vt.SetFontMeasurer(&measurer);
     vt.SetFont("", 12, true);
     EXPECT_EQ(vt.FontName(), "Fixedsys");
     EXPECT_EQ(vt.FontSize(), 12);
@@ -166,7 +168,7 @@ TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
     vt.SetFont("Mono", 0, false);
     EXPECT_EQ(vt.FontName(), "Mono");
     EXPECT_EQ(vt.FontSize(), 12);
-    vt.MeasureFont = [](const std::string&, std::int16_t, bool) { return CellSize{0, -3}; };
+    measurer.measure = [](const std::string&, std::int16_t, bool) { return CellSize{0, -3}; };
     vt.SetFont("Broken", -5, false);
     EXPECT_EQ(vt.CharSize().width, 1);
     EXPECT_EQ(vt.CharSize().height, 1);
@@ -179,7 +181,7 @@ TEST(Font, FontChangeRecomputesTheSizeAndOffersNaws) {
     SizedTerminal t;
     t.vt.Resize(644, 404);
     t.replies.clear();
-    t.vt.MeasureFont = [](const std::string&, std::int16_t, bool) { return CellSize{10, 20}; };
+    t.MeasureFontsAs([](const std::string&, std::int16_t, bool) { return CellSize{10, 20}; });
     t.vt.SetFont("Big", 12, false);
     EXPECT_EQ(t.vt.LastColumn(), 63);  // 640 / 10 - 1
     EXPECT_EQ(t.vt.LastRow(), 19);     // 400 / 20 - 1
@@ -187,9 +189,10 @@ TEST(Font, FontChangeRecomputesTheSizeAndOffersNaws) {
 }
 
 TEST(Palette, DefaultTableSetAndReset) {
-    VT100 vt;
-    std::vector<unsigned> changes;
-    vt.Changed = [&](unsigned what) { changes.push_back(what); };
+    Terminal vt;
+    RecordingObserver observer;
+    vt.AddObserver(&observer);
+    std::vector<unsigned>& changes = observer.changes;
     // Red in the low byte: index 1 is dark red, index 4 dark blue, 7 light grey.
     EXPECT_EQ(vt.Color(1), 0x000080u);
     EXPECT_EQ(vt.Color(4), 0x800000u);
@@ -202,11 +205,11 @@ TEST(Palette, DefaultTableSetAndReset) {
     EXPECT_EQ(vt.Color(16), 0u);
     vt.ResetColors();
     EXPECT_EQ(vt.BackColor(), 0u);
-    EXPECT_EQ(changes, (std::vector<unsigned>{VT100::kPalette, VT100::kPalette}));
+    EXPECT_EQ(changes, (std::vector<unsigned>{Terminal::kPalette, Terminal::kPalette}));
 }
 
 TEST(Cursor, InViewOnlyWhenItsRowAndColumnAreVisible) {
-    Terminal t(80, 25);
+    TerminalFixture t(80, 25);
     t.Feed(Lines(0, 40) + "\x1b[25;5H");
     EXPECT_EQ(t.vt.CursorInView(), (CellPosition{24, 4}));
     t.vt.SetScrollValue(-3);
@@ -216,12 +219,12 @@ TEST(Cursor, InViewOnlyWhenItsRowAndColumnAreVisible) {
 }
 
 TEST(Keys, CharacterKeysAreRaised) {
-    VT100 vt;
-    std::vector<std::int16_t> keys;
-    vt.KeyPressed = [&](std::int16_t& key) { keys.push_back(key); };
+    Terminal vt;
+    RecordingObserver observer;
+    vt.AddObserver(&observer);
     vt.PressKey('a');
     vt.PressKey(13);
-    EXPECT_EQ(keys, (std::vector<std::int16_t>{'a', 13}));
+    EXPECT_EQ(observer.keys, (std::vector<std::int16_t>{'a', 13}));
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ private:
 };
 
 // 80 x 25 with 8 x 16 pixel cells; mouse helpers take view cells.
-struct SelectTerminal : Terminal {
+struct SelectTerminal : TerminalFixture {
     SelectTerminal() {
-        vt.MeasureFont = [](const std::string&, std::int16_t, bool) { return CellSize{8, 16}; };
+        MeasureFontsAs([](const std::string&, std::int16_t, bool) { return CellSize{8, 16}; });
         vt.SetFont("", 9, false);
         vt.SetClipboard(&clipboard);
     }
@@ -149,7 +149,7 @@ TEST(Selection, OrderIsByAgeAcrossTheRingWrap) {
     // selection's two lines are 8191 and 0.
     t.Feed(std::string(24 + 23, '\n'));
     t.Feed("\x1b[1;1Hbefore-wrap\r\nafter-wrap");
-    ASSERT_EQ(t.vt.LiveLine(0) + 1, VT100::kRingLines);
+    ASSERT_EQ(t.vt.LiveLine(0) + 1, Terminal::kRingLines);
     t.Drag(0, 7, 1, 4);
     EXPECT_EQ(t.Copied(), "wrap\r\nafter");
     const auto s = t.vt.SelectionInView();
@@ -176,14 +176,15 @@ TEST(Selection, DraggingAboveTheTextScrollsBackOneLinePerMoveUntilTheOldest) {
 
 TEST(Selection, ChangeNotifiedOnlyWhenTheEndMoves) {
     SelectTerminal t;
-    std::vector<unsigned> changes;
-    t.vt.Changed = [&](unsigned what) { changes.push_back(what); };
+    RecordingObserver observer;
+    t.vt.AddObserver(&observer);
+    std::vector<unsigned>& changes = observer.changes;
     t.vt.MouseDown(SelectTerminal::X(1), SelectTerminal::Y(1));
     EXPECT_TRUE(changes.empty());
     t.vt.MouseMove(SelectTerminal::X(4), SelectTerminal::Y(1));
     t.vt.MouseMove(SelectTerminal::X(4) + 1, SelectTerminal::Y(1));  // same cell
     t.vt.MouseUp(SelectTerminal::X(4), SelectTerminal::Y(1));
-    EXPECT_EQ(changes, (std::vector<unsigned>{VT100::kSelection}));
+    EXPECT_EQ(changes, (std::vector<unsigned>{Terminal::kSelection}));
 }
 
 TEST(DoubleClick, OpensOnlyWordsThatStartWithHttp) {

@@ -1,18 +1,57 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/terminal/VT100.h"
+#include "core/telnet/TelnetLayer.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::test {
 
-// A terminal of a given size whose telnet replies and returned texts are recorded.
-struct Terminal {
-    explicit Terminal(int columns = 80, int rows = 25) : vt(columns, rows) {
-        vt.TelnetReply = [this](const std::string& bytes) { replies.push_back(bytes); };
+// A font measurer from a function, for fixtures that measure in their own way.
+struct FunctionMeasurer : FontMeasurer {
+    std::function<CellSize(const std::string&, std::int16_t, bool)> measure;
+    CellSize MeasureFont(const std::string& name, std::int16_t size, bool bold) override {
+        return measure(name, size, bold);
     }
+};
+
+// Records what a terminal tells its observers.
+struct RecordingObserver : TerminalObserver {
+    std::vector<unsigned> changes;
+    std::vector<std::int16_t> keys;
+    void TerminalChanged(unsigned what) override { changes.push_back(what); }
+    void KeyPressed(std::int16_t key) override { keys.push_back(key); }
+};
+
+// A terminal of a given size chained to a telnet layer as the session chains them (size changes
+// and the break key reach the layer, its replies are recorded), fed as the session writes its own
+// text: AddToAnsiBuffer, with telnet commands carried out on the way.
+struct TerminalFixture : TerminalObserver, TelnetObserver {
+    explicit TerminalFixture(int columns = 80, int rows = 25) : vt(columns, rows) {
+        telnet.SetObserver(this);
+        telnet.SetWindowSize(vt.Columns(), vt.Rows());
+        vt.SetTelnetLayer(&telnet);
+        vt.AddObserver(this);
+    }
+    // Fonts measured from now on by `measure`, as a view would; until then, the estimate.
+    void MeasureFontsAs(std::function<CellSize(const std::string&, std::int16_t, bool)> measure) {
+        measurer.measure = std::move(measure);
+        vt.SetFontMeasurer(&measurer);
+    }
+
+    void TelnetSend(std::string_view bytes) override {
+        replies.emplace_back(bytes);
+        if (onReply) {
+            onReply(std::string(bytes));
+        }
+    }
+    void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override {
+        telnet.WindowSizeChanged(columns, rows);
+    }
+    void BreakRequested() override { telnet.SendBreak(); }
 
     std::string Feed(const std::string& chunk) {
         std::string returned = vt.AddToAnsiBuffer(chunk);
@@ -56,9 +95,12 @@ struct Terminal {
         return rows;
     }
 
-    VT100 vt;
+    TelnetLayer telnet;
+    FunctionMeasurer measurer;
+    Terminal vt;
     std::vector<std::string> replies;
     std::vector<std::string> texts;
+    std::function<void(const std::string&)> onReply;
 };
 
 // Builds a byte string from numbers, for telnet sequences: Bytes({255, 251, 1}).

@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the terminal as a server would, in chunks whose sizes the input
-// chooses, with size changes, scrolling and selection in between, and checks the invariants
-// that the view and the session rely on.
+// Feeds arbitrary bytes to the telnet layer and the terminal chained as the session chains them
+// for its own writes, in chunks whose sizes the input chooses, with size changes, scrolling and
+// selection in between, and checks the invariants that the view and the session rely on.
 //
 //   cmake --preset fuzz && cmake --build --preset fuzz --target kestrune_fuzz_terminal
 //   build/fuzz/bin/kestrune_fuzz_terminal -max_total_time=300 -max_len=65536
@@ -9,7 +9,8 @@
 #include <string>
 
 #include "core/ports/Clipboard.h"
-#include "core/terminal/VT100.h"
+#include "core/telnet/TelnetLayer.h"
+#include "core/terminal/Terminal.h"
 
 namespace {
 
@@ -27,23 +28,36 @@ void Check(bool ok) {
     }
 }
 
+// Counts the reply bytes and takes size changes to the telnet layer, as the session does.
+struct Wiring : kestrune::TerminalObserver, kestrune::TelnetObserver {
+    kestrune::TelnetLayer telnet;
+    std::size_t replyBytes = 0;
+    void TelnetSend(std::string_view bytes) override {
+        Check(!bytes.empty());
+        replyBytes += bytes.size();
+    }
+    void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override {
+        telnet.WindowSizeChanged(columns, rows);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) {
         return 0;
     }
-    kestrune::VT100 vt;
+    kestrune::Terminal vt;
+    Wiring wiring;
+    wiring.telnet.SetObserver(&wiring);
+    wiring.telnet.SetWindowSize(vt.Columns(), vt.Rows());
+    vt.SetTelnetLayer(&wiring.telnet);
+    vt.AddObserver(&wiring);
     NullClipboard clipboard;
     vt.SetClipboard(&clipboard);
     vt.SetScreenSize(31 + data[0] % 98, 2 + data[1] % 60);
     vt.TabWidth = data[2] % 12;
     const std::size_t chunkBase = 1 + data[3] % 64;
-    std::size_t replyBytes = 0;
-    vt.TelnetReply = [&replyBytes](const std::string& bytes) {
-        Check(!bytes.empty());
-        replyBytes += bytes.size();
-    };
     data += 4;
     size -= 4;
 
@@ -61,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const auto cursor = vt.Cursor();
         Check(cursor.row >= 0 && cursor.row <= vt.LastRow());
-        Check(cursor.column >= 0 && cursor.column < kestrune::VT100::kLineCells);
+        Check(cursor.column >= 0 && cursor.column < kestrune::Terminal::kLineCells);
         Check(vt.ScrollValue() >= vt.ScrollMinimum() && vt.ScrollValue() <= 0);
 
         const std::uint8_t op = data[fed - 1];
@@ -89,6 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Replies are bounded by what asked for them: the longest is the status report (15 bytes)
     // or a window size (up to 16), each for a command of at least two bytes.
-    Check(replyBytes <= 16 * (size + step) + 16);
+    Check(wiring.replyBytes <= 16 * (size + step) + 16);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TerminalFixture.h"
+#include "../terminal/TerminalFixture.h"
 
 namespace kestrune::test {
 namespace {
@@ -27,9 +27,10 @@ class Telnet : public testing::TestWithParam<TelnetCase> {};
 
 TEST_P(Telnet, Transcript) {
     const TelnetCase& c = GetParam();
-    Terminal t(c.columns, c.rows);
+    TerminalFixture t(c.columns, c.rows);
     t.FeedAll(c.chunks);
     EXPECT_EQ(t.replies, c.replies);
+    EXPECT_EQ(t.telnet.LocalEcho(), c.localEcho);
     EXPECT_EQ(t.vt.LocalEcho(), c.localEcho);
     if (!c.texts.empty()) {
         EXPECT_EQ(t.texts, c.texts);
@@ -127,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TelnetSubnegotiation, LongestAllowedIsAnsweredLongerIsDropped) {
     // Option byte plus 8191 data bytes: at the limit, still one subnegotiation.
-    Terminal atLimit;
+    TerminalFixture atLimit;
     const std::string body(TelnetLayer::kMaxSubnegotiation - 1, 'x');
     atLimit.Feed(Bytes({IAC, SB, 24}) + body + Bytes({IAC, SE}) + "after");
     EXPECT_EQ(atLimit.texts, (std::vector<std::string>{"after"}));
 
     // One byte more and it is given up; what follows is output again, and nothing is answered
     // even though the body started like a TERMINAL-TYPE SEND.
-    Terminal beyond;
+    TerminalFixture beyond;
     beyond.Feed(Bytes({IAC, SB, 24, 1}) + body);
     beyond.Feed("shown" + Bytes({IAC, SE}));
     EXPECT_EQ(beyond.texts, (std::vector<std::string>{"", "shown"}));
@@ -143,7 +144,7 @@ TEST(TelnetSubnegotiation, LongestAllowedIsAnsweredLongerIsDropped) {
 }
 
 TEST(TelnetSubnegotiation, EscapedIacInsideDataDoesNotEndIt) {
-    Terminal t;
+    TerminalFixture t;
     t.Feed(Bytes({IAC, SB, 24, 1, IAC, IAC, SE, 'z', IAC, SE}) + "x");
     // The data was 1 255 240 'z': still a SEND for TERMINAL-TYPE.
     EXPECT_EQ(t.replies,
@@ -152,27 +153,28 @@ TEST(TelnetSubnegotiation, EscapedIacInsideDataDoesNotEndIt) {
 }
 
 TEST(TelnetReplyOrder, ReplyLeavesBeforeTheRestOfTheChunkIsParsed) {
-    Terminal t;
+    TerminalFixture t;
     std::string rowWhenReplied;
-    t.vt.TelnetReply = [&](const std::string&) { rowWhenReplied = t.Row(0); };
+    t.onReply = [&](const std::string&) { rowWhenReplied = t.Row(0); };
     t.Feed("ab" + Bytes({IAC, AYT}) + "cd");
     EXPECT_EQ(rowWhenReplied, "ab");
     EXPECT_EQ(t.Row(0), "abcd");
 }
 
 TEST(TelnetReplyOrder, ReplyHandlerMayWriteToTheTerminal) {
-    Terminal t;
-    std::vector<unsigned> changes;
-    t.vt.Changed = [&](unsigned what) { changes.push_back(what); };
-    t.vt.TelnetReply = [&](const std::string&) { t.vt.AddToAnsiBuffer("[sent]"); };
+    TerminalFixture t;
+    RecordingObserver observer;
+    t.vt.AddObserver(&observer);
+    std::vector<unsigned>& changes = observer.changes;
+    t.onReply = [&](const std::string&) { t.vt.AddToAnsiBuffer("[sent]"); };
     const std::string text = t.Feed("ab" + Bytes({IAC, AYT}) + "cd");
     EXPECT_EQ(t.Row(0), "ab[sent]cd");
     EXPECT_EQ(text, "abcd");
-    EXPECT_EQ(changes, (std::vector<unsigned>{VT100::kContent}));
+    EXPECT_EQ(changes, (std::vector<unsigned>{Terminal::kContent}));
 }
 
 TEST(TelnetWindowSize, SizeChangeOffersNawsUntilAgreedThenSendsTheSize) {
-    Terminal t;
+    TerminalFixture t;
     t.vt.SetScreenSize(90, 30);
     EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, WILL, 31})}));
     t.replies.clear();
@@ -187,8 +189,34 @@ TEST(TelnetWindowSize, SizeChangeOffersNawsUntilAgreedThenSendsTheSize) {
     EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, WILL, 31})}));
 }
 
+// The layer alone, as the session's incoming stream uses it: each piece of data comes out before
+// the reply to the command after it, and IAC IAC is a piece of its own, the byte 255.
+TEST(TelnetLayerStream, DataAndRepliesLeaveInStreamOrder) {
+    struct Log : TelnetObserver {
+        std::vector<std::string> events;
+        void TelnetSend(std::string_view bytes) override {
+            events.push_back("reply " + std::string(bytes));
+        }
+    };
+    const std::string stream = "ab" + Bytes({IAC, AYT}) + "cd" + Bytes({IAC, IAC}) + "e" +
+                               Bytes({IAC, SB, 24, 1, IAC, SE});
+    TelnetLayer telnet;
+    Log log;
+    telnet.SetObserver(&log);
+    std::string_view rest = stream;
+    for (std::string_view data = telnet.NextData(rest); !data.empty();
+         data = telnet.NextData(rest)) {
+        log.events.push_back("data " + std::string(data));
+    }
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{
+                  "data ab", "reply " + Bytes({IAC, NOP}), "data cd", "data " + Bytes({IAC}),
+                  "data e", "reply " + Bytes({IAC, SB, 24, 0}) + "VT100" + Bytes({IAC, SE})}));
+    EXPECT_EQ(telnet.Receive(stream), "abcd" + Bytes({IAC}) + "e");
+}
+
 TEST(TelnetBreak, CtrlPauseSendsBreakOtherKeysDoNot) {
-    Terminal t;
+    TerminalFixture t;
     EXPECT_FALSE(t.vt.KeyDown(19, 0));
     EXPECT_FALSE(t.vt.KeyDown(19, 3));
     EXPECT_FALSE(t.vt.KeyDown(65, 2));

@@ -28,7 +28,7 @@ class StreamParser : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(StreamParser, Transcript) {
     const StreamCase& c = GetParam();
-    Terminal t;
+    TerminalFixture t;
     t.vt.TabWidth = c.tabWidth;
     t.vt.DefaultColor = c.defaultColor;
     t.FeedAll(c.chunks);
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(StreamParserScroll, NewLinesPushTopRowIntoHistory) {
-    Terminal t(80, 25);
+    TerminalFixture t(80, 25);
     for (int i = 0; i < 26; ++i) {
         t.Feed("line" + std::to_string(i) + "\n");
     }
@@ -212,10 +212,10 @@ TEST(StreamParserScroll, OneByteChunksGiveTheSameScreenAsOneChunk) {
     const std::string stream =
         "\x1b[1;31mred\x1b[0m\r\n\x1b[5;10Hhere\x1b[K\xff\xfb\x01\xff\xff"
         "\x1b[?7h\ttab\x1b[2;3H\x1b[1Kok\x1b[10D\x1b[s\x1b[u!";
-    Terminal whole;
+    TerminalFixture whole;
     whole.vt.TabWidth = 8;
     const std::string wholeText = whole.Feed(stream);
-    Terminal split;
+    TerminalFixture split;
     split.vt.TabWidth = 8;
     std::string splitText;
     for (char c : stream) {
@@ -231,7 +231,7 @@ TEST(StreamParserScroll, OneByteChunksGiveTheSameScreenAsOneChunk) {
 }
 
 TEST(StreamParserInput, MoreThanTheRingSizeInOneCallLosesNothing) {
-    Terminal t(80, 25);
+    TerminalFixture t(80, 25);
     std::string big;
     while (big.size() < 40000) {
         big += "\x1b[32m" + std::to_string(big.size()) + "\x1b[m\r\n";
@@ -253,12 +253,13 @@ TEST(StreamParserInput, MoreThanTheRingSizeInOneCallLosesNothing) {
 }
 
 TEST(StreamParserNotify, OneChangeNotificationPerCall) {
-    VT100 vt;
-    std::vector<unsigned> changes;
-    vt.Changed = [&](unsigned what) { changes.push_back(what); };
+    Terminal vt;
+    RecordingObserver observer;
+    vt.AddObserver(&observer);
+    std::vector<unsigned>& changes = observer.changes;
     vt.AddToAnsiBuffer(std::string(5000, 'x') + "\r\n\x1b[31mred\x1b[2J");
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_TRUE(changes[0] & VT100::kContent);
+    EXPECT_TRUE(changes[0] & Terminal::kContent);
     vt.AddToAnsiBuffer("");
     EXPECT_EQ(changes.size(), 1u);
 }

@@ -1,4 +1,4 @@
-#include "core/terminal/TelnetLayer.h"
+#include "core/telnet/TelnetLayer.h"
 
 namespace kestrune {
 
@@ -23,12 +23,45 @@ void AppendSubnegotiationByte(std::string& out, std::uint8_t b) {
 
 }  // namespace
 
+std::string_view TelnetLayer::CommandsThenData(std::string_view& bytes) {
+    static constexpr char kDataByte = static_cast<char>(IAC);
+    while (!bytes.empty()) {
+        if (state_ == State::Data) {
+            if (bytes.front() != kDataByte) {
+                return NextData(bytes);  // data again after a command
+            }
+            state_ = State::Command;
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const auto byte = static_cast<std::uint8_t>(bytes.front());
+        bytes.remove_prefix(1);
+        std::string reply;
+        if (Feed(byte, reply) == Result::DataByte) {
+            return std::string_view(&kDataByte, 1);
+        }
+        // The state is complete again before the reply leaves: a handler that writes to the
+        // terminal from here finds the layer between commands.
+        Send(reply);
+    }
+    return {};
+}
+
+std::string TelnetLayer::Receive(std::string_view bytes) {
+    std::string data;
+    for (std::string_view piece = NextData(bytes); !piece.empty(); piece = NextData(bytes)) {
+        data.append(piece);
+    }
+    return data;
+}
+
 TelnetLayer::Result TelnetLayer::Feed(std::uint8_t byte, std::string& reply) {
     switch (state_) {
-        case State::Idle:
+        case State::Data:  // not reached: NextData hands data over itself
+        case State::Command:
             return Command(byte, reply);
         case State::Negotiation:
-            state_ = State::Idle;
+            state_ = State::Data;
             Negotiate(verb_, byte, reply);
             return Result::Complete;
         case State::Subnegotiation:
@@ -39,7 +72,7 @@ TelnetLayer::Result TelnetLayer::Feed(std::uint8_t byte, std::string& reply) {
             break;
         case State::SubnegotiationIac:
             if (byte == SE) {
-                state_ = State::Idle;
+                state_ = State::Data;
                 Subnegotiation(reply);
                 return Result::Complete;
             }
@@ -50,7 +83,7 @@ TelnetLayer::Result TelnetLayer::Feed(std::uint8_t byte, std::string& reply) {
     }
     sub_.push_back(static_cast<char>(byte));
     if (sub_.size() > kMaxSubnegotiation) {
-        state_ = State::Idle;
+        state_ = State::Data;
         sub_.clear();
         return Result::Dropped;
     }
@@ -58,7 +91,7 @@ TelnetLayer::Result TelnetLayer::Feed(std::uint8_t byte, std::string& reply) {
 }
 
 TelnetLayer::Result TelnetLayer::Command(std::uint8_t byte, std::string& reply) {
-    state_ = State::Idle;
+    state_ = State::Data;
     switch (byte) {
         case IAC:
             return Result::DataByte;
@@ -215,7 +248,7 @@ void TelnetLayer::SetWindowSize(std::int32_t columns, std::int32_t rows) {
     rows_ = rows;
 }
 
-std::string TelnetLayer::SizeChanged(std::int32_t columns, std::int32_t rows) {
+void TelnetLayer::WindowSizeChanged(std::int32_t columns, std::int32_t rows) {
     SetWindowSize(columns, rows);
     std::string reply;
     if (nawsAgreed_) {
@@ -223,13 +256,19 @@ std::string TelnetLayer::SizeChanged(std::int32_t columns, std::int32_t rows) {
     } else {
         Append(reply, {IAC, WILL, NAWS});
     }
-    return reply;
+    Send(reply);
 }
 
-std::string TelnetLayer::Break() const {
+void TelnetLayer::SendBreak() {
     std::string reply;
     Append(reply, {IAC, BRK});
-    return reply;
+    Send(reply);
+}
+
+void TelnetLayer::Send(const std::string& bytes) {
+    if (!bytes.empty() && observer_ != nullptr) {
+        observer_->TelnetSend(bytes);
+    }
 }
 
 }  // namespace kestrune

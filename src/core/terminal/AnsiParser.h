@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrune {
+
+class Screen;
+
+// The ANSI/VT100 parser of the output stream: control characters and ESC [ sequences act on the
+// screen, everything else is written at the cursor. Its state survives between calls, so a
+// sequence split across chunks is resumed where it stopped rather than scanned again; what it
+// does is the same as keeping the incomplete tail unconsumed and rescanning it, without the
+// copying. It sees data only: telnet commands are taken out before it.
+class AnsiParser {
+public:
+    // Numeric elements of one control sequence kept for carrying it out; later ones still count
+    // towards the number of elements but are otherwise ignored.
+    static constexpr std::size_t kMaxParameters = 32;
+
+    explicit AnsiParser(Screen& screen) : screen_(screen) {}
+
+    // Consumes bytes (each char one byte), appending the plain text seen to `text`: written
+    // bytes, line feeds and tabs, never sequences, CR, backspace or byte 1. `defaultColor` is
+    // the attribute ESC [ 0 m sets; `tabWidth` 0 turns tab expansion off.
+    // Inline, as it runs for every chunk, however short.
+    void Parse(std::string_view bytes, std::string& text, std::uint8_t defaultColor,
+               std::int32_t tabWidth) {
+        defaultColor_ = defaultColor;
+        tabWidth_ = tabWidth;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        const auto* end = p + bytes.size();
+        while (p < end) {
+            if (state_ == State::Ground) {
+                ScanGround(p, end, text);
+            } else {
+                InSequence(p, text);
+            }
+        }
+    }
+
+private:
+    enum class State : std::uint8_t { Ground, Escape, ControlSequence };
+
+    // One byte in the Escape or ControlSequence state.
+    void InSequence(const std::uint8_t*& p, std::string& text);
+    void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);
+    void BeginControlSequence();
+    // Takes a digit or ";" into the parameters; false for the final byte.
+    bool ParameterByte(std::uint8_t byte);
+    void ExecuteControlSequence(std::uint8_t final);
+    void SetAttributes();
+    void MoveCursor(std::uint8_t final);
+    void Erase(std::uint8_t final);
+
+    Screen& screen_;
+    State state_ = State::Ground;
+    std::array<std::int32_t, kMaxParameters> params_{};  // -1 marks an empty element
+    std::size_t paramCount_ = 0;  // elements so far, including the one being read
+    bool paramStringEmpty_ = true;
+    std::uint8_t defaultColor_ = 7;
+    std::int32_t tabWidth_ = 0;
+};
+
+}  // namespace kestrune

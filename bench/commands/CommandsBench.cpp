@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/commands/CommandHandler.h"
-#include "core/commands/SessionForm.h"
+#include "core/commands/CommandSession.h"
 
 namespace {
 
@@ -119,11 +119,11 @@ const std::vector<std::size_t>& Chunks() {
 }
 
 // A session that evaluates what fires and counts what it would send.
-class BenchSession : public SessionForm {
+class BenchSession : public CommandSession {
 public:
     BenchSession() { handler.Init(*this); }
-    void EvaluateCommand(const std::string& strCmd, const MatchCollection* m) override {
-        sentBytes += handler.EvaluateAlias(strCmd, true, m).size();
+    void EvaluateCommand(const std::string& command, const MatchCollection* m) override {
+        sentBytes += handler.EvaluateAlias(command, true, m).size();
         ++commands;
     }
     void AddToAnsiBuffer(const std::string&) override {}

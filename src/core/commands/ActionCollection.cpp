@@ -3,8 +3,8 @@
 #include <limits>
 #include <string_view>
 
+#include "core/commands/CommandSession.h"
 #include "core/commands/MatchCollection.h"
-#include "core/commands/SessionForm.h"
 
 namespace kestrune {
 

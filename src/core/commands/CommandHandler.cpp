@@ -46,12 +46,12 @@ void CommandHandler::SetScript(std::unique_ptr<CommandScriptHost> host) {
         script_->Init(*session_);
 }
 
-void CommandHandler::Init(SessionForm& SessionForm) {
-    session_ = &SessionForm;
-    script_->Init(SessionForm);
-    aliases_.Init(SessionForm);
-    actions_.Init(SessionForm);
-    substitutes_.Init(SessionForm);
+void CommandHandler::Init(CommandSession& CommandSession) {
+    session_ = &CommandSession;
+    script_->Init(CommandSession);
+    aliases_.Init(CommandSession);
+    actions_.Init(CommandSession);
+    substitutes_.Init(CommandSession);
 }
 
 std::optional<std::string> CommandHandler::expandLine(std::string_view part) {

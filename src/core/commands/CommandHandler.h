@@ -9,8 +9,8 @@
 
 #include "core/commands/ActionCollection.h"
 #include "core/commands/AliasCollection.h"
+#include "core/commands/CommandSession.h"
 #include "core/commands/MatchCollection.h"
-#include "core/commands/SessionForm.h"
 #include "core/commands/SubstituteCollection.h"
 
 namespace kestrune {
@@ -49,7 +49,7 @@ public:
     // Plays a built-in sound (2: the warning); the media service's Beep.
     void SetBeep(std::function<void(std::int32_t)> beep) { beep_ = std::move(beep); }
 
-    void Init(SessionForm& SessionForm);
+    void Init(CommandSession& CommandSession);
 
     // `str`: lines separated by CR LF. Outside callers pass resetRecursion true; `matches`
     // is the match of the rule whose command `str` is, inserted for its parameter references.
@@ -66,7 +66,7 @@ public:
 private:
     std::optional<std::string> expandLine(std::string_view part);
 
-    SessionForm* session_ = nullptr;
+    CommandSession* session_ = nullptr;
     AliasCollection aliases_;
     ActionCollection actions_;
     SubstituteCollection substitutes_;

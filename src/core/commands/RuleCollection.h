@@ -15,7 +15,7 @@
 
 namespace kestrune {
 
-class SessionForm;
+class CommandSession;
 
 // "Subscript out of range", for an index that names no entry.
 inline constexpr std::int32_t kSubscriptOutOfRange = vbscript::errors::kSubscriptOutOfRange;
@@ -112,7 +112,7 @@ public:
         RuleItem::NoteRulesChanged();
     }
 
-    void Init(SessionForm& SessionForm) { session_ = &SessionForm; }
+    void Init(CommandSession& CommandSession) { session_ = &CommandSession; }
 
 protected:
     virtual const char* ClassName() const = 0;
@@ -126,7 +126,7 @@ protected:
         return static_cast<std::size_t>(at);
     }
 
-    SessionForm* session_ = nullptr;
+    CommandSession* session_ = nullptr;
     std::vector<std::shared_ptr<ItemT>> items_;
 
 private:

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/commands/CommandHandler.h"
+#include "core/commands/CommandSession.h"
 #include "core/commands/MatchCollection.h"
-#include "core/commands/SessionForm.h"
 
 namespace kestrune {
 

@@ -131,7 +131,7 @@ ScriptHandler::~ScriptHandler() {
     savedState_ = vbs::Variant();
 }
 
-void ScriptHandler::Init(SessionForm& session) {
+void ScriptHandler::Init(CommandSession& session) {
     form_ = &session;
     session_ = dynamic_cast<Session*>(&session);
     link_->session = session_;

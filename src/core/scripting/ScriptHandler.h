@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/commands/SessionForm.h"
+#include "core/commands/CommandSession.h"
 #include "core/scripting/ScriptCollection.h"
 #include "core/session/SessionScriptHost.h"
 #include "vbscript/Engine.h"
@@ -41,7 +41,7 @@ public:
     const vbscript::Variant& SavedState() const { return savedState_; }
 
     // The session must be a Session: scripts see it, and module paths expand through it.
-    void Init(SessionForm& session) override;
+    void Init(CommandSession& session) override;
     // Reloads the script namespace from the module list, the last module first. A module that
     // fails to load stops it (the modules above stay unloaded, letState is not called); every
     // failure is reported. Asked for while script code runs, it happens when the
@@ -95,8 +95,8 @@ private:
     ScriptCollection scripts_;
     vbscript::Engine sc_;
     vbscript::Variant savedState_;
-    SessionForm* form_ = nullptr;  // where reports are written
-    Session* session_ = nullptr;   // the same window, when it is a full session
+    CommandSession* form_ = nullptr;  // where reports are written
+    Session* session_ = nullptr;      // the same window, when it is a full session
     std::unique_ptr<ApplicationPort> ownedApplication_;
     ApplicationPort* application_ = nullptr;
     std::shared_ptr<scripting::SessionLink> link_;

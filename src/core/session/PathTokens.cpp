@@ -37,9 +37,9 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view find,
 
 }  // namespace
 
-std::string ExpandPath(std::string_view sPath, std::string_view appFolder,
+std::string ExpandPath(std::string_view stored, std::string_view appFolder,
                        std::string_view sessionFolder) {
-    std::string path = ReplaceIgnoringCase(sPath, kAppPath, appFolder);
+    std::string path = ReplaceIgnoringCase(stored, kAppPath, appFolder);
     path = ReplaceIgnoringCase(path, kSessionPath, sessionFolder);
     // "\\" is a legal character of a file name here, so it is kept when a file of the literal
     // name exists; otherwise it is the Windows folder separator of a session file made there.
@@ -49,13 +49,13 @@ std::string ExpandPath(std::string_view sPath, std::string_view appFolder,
     return path;
 }
 
-std::string CollapsePath(std::string_view sPath, std::string_view appFolder,
+std::string CollapsePath(std::string_view fileName, std::string_view appFolder,
                          std::string_view sessionFolder) {
     if (appFolder.size() < sessionFolder.size()) {
-        const std::string path = ReplaceIgnoringCase(sPath, sessionFolder, kSessionPath);
+        const std::string path = ReplaceIgnoringCase(fileName, sessionFolder, kSessionPath);
         return ReplaceIgnoringCase(path, appFolder, kAppPath);
     }
-    const std::string path = ReplaceIgnoringCase(sPath, appFolder, kAppPath);
+    const std::string path = ReplaceIgnoringCase(fileName, appFolder, kAppPath);
     return ReplaceIgnoringCase(path, sessionFolder, kSessionPath);
 }
 

@@ -315,15 +315,15 @@ void Session::Paste() {
     }
 }
 
-void Session::ShowOptions(std::int32_t OptionPage) {
+void Session::ShowOptions(std::int32_t page) {
     // Checked before the window is asked, so a script hears of a bad page also headless.
-    if (OptionPage < 0 || OptionPage > 6) {
+    if (page < 0 || page > 6) {
         throw Error(vbscript::errors::kInvalidCall,
                     std::string(vbscript::errorText(vbscript::errors::kInvalidCall)),
                     "frmSession.ShowOptions");
     }
     if (observer_) {
-        observer_->OptionsRequested(OptionPage);
+        observer_->OptionsRequested(page);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/commands/SessionForm.h"
+#include "core/commands/CommandSession.h"
 #include "core/ports/Socket.h"
 #include "core/session/SessionScriptHost.h"
 #include "core/telnet/TelnetLayer.h"
@@ -63,7 +63,7 @@ public:
 // One game connection without its widgets: socket, terminal, rules, key bindings, connection
 // data, status lines and the incoming and outgoing paths of data. The desktop window wraps it,
 // kestrune-cli drives it headless, and scripts see it as "Session".
-class Session : public SessionForm,
+class Session : public CommandSession,
                 private SocketListener,
                 private TelnetObserver,
                 private TerminalObserver {
@@ -116,7 +116,7 @@ public:
     void Paste();
     // 0 connection dialog, 1 aliases, 2 actions, 3 substitutes, 4 script manager, 5 key
     // bindings, 6 options. Any other page raises error 5, with or without a window.
-    void ShowOptions(std::int32_t OptionPage);
+    void ShowOptions(std::int32_t page);
 
     // A character typed while the terminal has the focus: bypasses every rule.
     void TerminalKeyPressed(int keyAscii);

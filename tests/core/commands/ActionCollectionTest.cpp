@@ -111,12 +111,12 @@ TEST(ActionCollection, PositionsFollowTheBufferEvenForDisabledActions) {
 // A command that edits the rules while the scan runs, as a script can.
 class EditingSession : public FakeSession {
 public:
-    void EvaluateCommand(const std::string& strCmd, const MatchCollection* m) override {
-        FakeSession::EvaluateCommand(strCmd, m);
+    void EvaluateCommand(const std::string& command, const MatchCollection* m) override {
+        FakeSession::EvaluateCommand(command, m);
         ActionCollection& actions = handler.Actions();
-        if (strCmd == "remove\r\n" && actions.GetIndex("a") >= 0)
+        if (command == "remove\r\n" && actions.GetIndex("a") >= 0)
             actions.Remove("a");
-        if (strCmd == "add\r\n")
+        if (command == "add\r\n")
             actions.Add("late", "orc", "late\r\n", false, true, false);
     }
 };

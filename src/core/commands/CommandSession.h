@@ -10,9 +10,9 @@ class MatchCollection;
 
 // What the command handler and the rules need of their session window, and nothing more: run a
 // command as typed, write a line to the terminal, reach the session's command handler.
-class SessionForm {
+class CommandSession {
 public:
-    virtual ~SessionForm() = default;
+    virtual ~CommandSession() = default;
     // Evaluates through the command handler, echoes and sends (the session's EvaluateCommand).
     virtual void EvaluateCommand(const std::string& command, const MatchCollection* matches) = 0;
     // The terminal's AddToAnsiBuffer: the text is drawn; nothing is sent.
@@ -25,7 +25,7 @@ public:
 class CommandScriptHost {
 public:
     virtual ~CommandScriptHost() = default;
-    virtual void Init(SessionForm& /*session*/) {}
+    virtual void Init(CommandSession& /*session*/) {}
     virtual std::optional<std::string> Evaluate(const std::string& line,
                                                 const MatchCollection* matches) = 0;
 };

@@ -16,6 +16,8 @@ constexpr std::int32_t errorNumber(std::int32_t code) {
 class Error : public std::runtime_error {
 public:
     Error(std::int32_t number, std::string description, std::string source = {});
+    // An error of the shared list (base/ErrorNumbers.h) with its standard English text.
+    static Error Standard(std::int32_t number, std::string source = {});
 
     std::int32_t number;
     std::string description;

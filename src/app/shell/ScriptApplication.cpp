@@ -6,7 +6,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/shell/MainWindow.h"
 #include "base/Error.h"
-#include "vbscript/Errors.h"
+#include "base/ErrorNumbers.h"
 
 namespace kestrune {
 
@@ -75,7 +75,7 @@ int answer(QMessageBox::StandardButton pressed) {
 
 MainWindow& ScriptApplication::main() {
     if (!m_main) {
-        throw Error(vbscript::errors::kCannotPerform, "The main window has closed", "Application");
+        throw Error(errors::kCannotPerform, "The main window has closed", "Application");
     }
     return *m_main;
 }

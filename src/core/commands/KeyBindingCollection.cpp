@@ -3,10 +3,10 @@
 #include <array>
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "core/commands/RuleCollection.h"
 #include "core/commands/ToolBox.h"
 #include "core/util/PropertyBag.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -62,8 +62,8 @@ std::string keyName(std::int16_t code) {
 
 std::int16_t toInt16(std::int64_t v) {
     if (v < INT16_MIN || v > INT16_MAX)
-        throw Error(vbscript::errors::kInvalidCall,
-                    "Invalid key bindings state: value out of range", "KeyBindingCollection");
+        throw Error(errors::kInvalidCall, "Invalid key bindings state: value out of range",
+                    "KeyBindingCollection");
     return static_cast<std::int16_t>(v);
 }
 
@@ -89,9 +89,7 @@ std::int32_t KeyBindingCollection::GetIndex(std::int16_t KeyCode, std::int16_t S
 std::size_t KeyBindingCollection::position(std::int16_t KeyCode, std::int16_t Shift) const {
     std::int32_t at = GetIndex(KeyCode, Shift);
     if (at < 0 || at >= Count())
-        throw Error(kSubscriptOutOfRange,
-                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
-                    "KeyBindingCollection");
+        throw Error::Standard(kSubscriptOutOfRange, "KeyBindingCollection");
     return static_cast<std::size_t>(at);
 }
 
@@ -166,7 +164,7 @@ std::vector<std::uint8_t> KeyBindingCollection::State() const {
 void KeyBindingCollection::SetState(const std::vector<std::uint8_t>& Buf) {
     PropertyBag bag = PropertyBag::FromContents(Buf);
     auto missing = [](const std::string& name) {
-        return Error(vbscript::errors::kInvalidCall, "Invalid key bindings state: no " + name,
+        return Error(errors::kInvalidCall, "Invalid key bindings state: no " + name,
                      "KeyBindingCollection");
     };
     auto count = bag.ReadInteger("Count");

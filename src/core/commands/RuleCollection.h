@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "core/commands/RuleInterfaces.h"
 #include "core/commands/RuleItems.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
 class CommandSession;
 
 // "Subscript out of range", for an index that names no entry.
-inline constexpr std::int32_t kSubscriptOutOfRange = vbscript::errors::kSubscriptOutOfRange;
+inline constexpr std::int32_t kSubscriptOutOfRange = errors::kSubscriptOutOfRange;
 
 // The ordered collection all three rule kinds share. Items are held by shared pointers so that an
 // item stays alive while its own command runs, even if that command removes it.
@@ -120,9 +120,7 @@ protected:
     std::size_t position(const CollectionIndex& Index) const {
         std::int32_t at = GetIndex(Index);
         if (at < 0)
-            throw Error(kSubscriptOutOfRange,
-                        std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
-                        ClassName());
+            throw Error::Standard(kSubscriptOutOfRange, ClassName());
         return static_cast<std::size_t>(at);
     }
 

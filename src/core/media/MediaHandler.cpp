@@ -125,8 +125,7 @@ std::string MediaHandler::FindRandomFile(const std::string& pattern) {
         // A folder that is not there holds no match; one that cannot be reached (no access on
         // the way, a link loop) is an error of the listing the caller hears about.
         if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-            throw Error(kPathFileAccessError,
-                        std::string(vbscript::errorText(kPathFileAccessError)), "MediaHandler");
+            throw Error::Standard(kPathFileAccessError, "MediaHandler");
         return "";
     }
 
@@ -142,8 +141,7 @@ std::string MediaHandler::FindRandomFile(const std::string& pattern) {
             names.push_back(name);
     }
     if (ec)
-        throw Error(kPathFileAccessError, std::string(vbscript::errorText(kPathFileAccessError)),
-                    "MediaHandler");
+        throw Error::Standard(kPathFileAccessError, "MediaHandler");
     if (names.empty())
         return "";
 

@@ -7,12 +7,12 @@
 #include <random>
 #include <string>
 
+#include "base/ErrorNumbers.h"
 #include "core/media/ErrorHandler.h"
 #include "core/media/KestruneMediaPlayer.h"
 #include "core/ports/MediaBackend.h"
 #include "core/ports/ShellServices.h"
 #include "core/ports/SoundOutput.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -71,6 +71,6 @@ private:
 };
 
 // FindRandomFile's listing error: the folder cannot be reached or read.
-inline constexpr std::int32_t kPathFileAccessError = vbscript::errors::kPathFileAccess;
+inline constexpr std::int32_t kPathFileAccessError = errors::kPathFileAccess;
 
 }  // namespace kestrune

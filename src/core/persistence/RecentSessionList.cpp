@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "core/persistence/SettingsStore.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -129,9 +129,7 @@ std::int32_t RecentSessionList::GetIndex(std::string_view fileName) const {
 
 std::size_t RecentSessionList::checked(std::int32_t index, const char* source) const {
     if (index < 0 || index >= Count()) {
-        throw Error(vbscript::errors::kSubscriptOutOfRange,
-                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
-                    source);
+        throw Error::Standard(errors::kSubscriptOutOfRange, source);
     }
     return static_cast<std::size_t>(index);
 }

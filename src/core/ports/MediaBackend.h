@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "vbscript/Errors.h"
+#include "base/ErrorNumbers.h"
 
 namespace kestrune {
 
@@ -46,7 +46,7 @@ public:
 
 // Error numbers a backend raises from Play. 53 is the classic "File not found" run-time error
 // scripts already know; the other is one of the system's own.
-inline constexpr int kMediaFileNotFound = vbscript::errors::kFileNotFound;
+inline constexpr int kMediaFileNotFound = errors::kFileNotFound;
 inline constexpr int kMediaCannotPlay = static_cast<int>(0x80040000u + 200);
 
 // Which of the media service's players a backend is for: a platform that has only one full

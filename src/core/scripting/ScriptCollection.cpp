@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "base/text/Convert.h"
 #include "core/scripting/ScriptValues.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -69,9 +69,7 @@ std::int32_t ScriptCollection::GetIndex(const vbscript::Variant& index) const {
 const ScriptCollection::Entry& ScriptCollection::entry(const vbscript::Variant& index) const {
     const std::int32_t at = GetIndex(index);
     if (at < 0 || at >= Count())
-        throw Error(vbscript::errors::kSubscriptOutOfRange,
-                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
-                    kSource);
+        throw Error::Standard(errors::kSubscriptOutOfRange, kSource);
     return entries_[static_cast<std::size_t>(at)];
 }
 
@@ -151,8 +149,7 @@ void ScriptCollection::SetState(const std::vector<std::uint8_t>& bytes) {
     const PropertyBag bag = PropertyBag::FromContents(bytes);
     const std::int64_t count = bag.ReadInteger("Count").value_or(0);
     if (count < 0 || count > kMaxModules)
-        throw Error(vbscript::errors::kInvalidCall,
-                    std::string(vbscript::errorText(vbscript::errors::kInvalidCall)), kSource);
+        throw Error::Standard(errors::kInvalidCall, kSource);
     std::vector<Entry> entries(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string n = std::to_string(i);

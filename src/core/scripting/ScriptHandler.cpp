@@ -1,6 +1,7 @@
 #include "core/scripting/ScriptHandler.h"
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/ToolBox.h"
 #include "core/media/MediaHandler.h"
@@ -10,7 +11,6 @@
 #include "core/session/OpenSessionList.h"
 #include "core/session/Session.h"
 #include "core/util/PropertyBag.h"
-#include "vbscript/Errors.h"
 
 #include <utility>
 
@@ -540,8 +540,7 @@ public:
 
 private:
     [[noreturn]] static void Refuse() {
-        throw Error(vbscript::errors::kCannotPerform, "This program opens no other sessions",
-                    "Application");
+        throw Error(errors::kCannotPerform, "This program opens no other sessions", "Application");
     }
     OpenSessionList sessions_;
     HeadlessMedia media_;

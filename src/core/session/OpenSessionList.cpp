@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "core/session/Session.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -56,9 +56,7 @@ std::int32_t OpenSessionList::GetIndex(const Session* session) const {
 
 std::size_t OpenSessionList::checked(std::int32_t index, const char* source) const {
     if (index < 0 || index >= Count()) {
-        throw Error(vbscript::errors::kSubscriptOutOfRange,
-                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
-                    source);
+        throw Error::Standard(errors::kSubscriptOutOfRange, source);
     }
     return static_cast<std::size_t>(index);
 }

@@ -3,12 +3,12 @@
 #include <exception>
 
 #include "base/Error.h"
+#include "base/ErrorNumbers.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/PathTokens.h"
 #include "core/session/SessionFileBinding.h"
 #include "core/terminal/Terminal.h"
-#include "vbscript/Errors.h"
 
 namespace kestrune {
 
@@ -318,9 +318,7 @@ void Session::Paste() {
 void Session::ShowOptions(std::int32_t page) {
     // Checked before the window is asked, so a script hears of a bad page also headless.
     if (page < 0 || page > 6) {
-        throw Error(vbscript::errors::kInvalidCall,
-                    std::string(vbscript::errorText(vbscript::errors::kInvalidCall)),
-                    "frmSession.ShowOptions");
+        throw Error::Standard(errors::kInvalidCall, "frmSession.ShowOptions");
     }
     if (observer_) {
         observer_->OptionsRequested(page);

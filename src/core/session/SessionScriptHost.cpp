@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "base/Error.h"
-#include "vbscript/Errors.h"
+#include "base/ErrorNumbers.h"
 
 namespace kestrune {
 
@@ -25,9 +25,7 @@ std::int32_t ScriptModuleList::ModuleCount() const {
 
 ScriptModuleEntry ScriptModuleList::Module(std::int32_t index) const {
     if (index < 0 || index >= ModuleCount()) {
-        throw Error(vbscript::errors::kSubscriptOutOfRange,
-                    std::string(vbscript::errorText(vbscript::errors::kSubscriptOutOfRange)),
-                    "ScriptCollection");
+        throw Error::Standard(errors::kSubscriptOutOfRange, "ScriptCollection");
     }
     return modules_[static_cast<std::size_t>(index)];
 }

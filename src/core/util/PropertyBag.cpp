@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/Error.h"
-#include "vbscript/Errors.h"
+#include "base/ErrorNumbers.h"
 
 namespace kestrune {
 
@@ -33,7 +33,7 @@ public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     [[noreturn]] static void fail(const char* why) {
-        throw Error(vbscript::errors::kInvalidCall, std::string("Invalid property bag: ") + why,
+        throw Error(errors::kInvalidCall, std::string("Invalid property bag: ") + why,
                     "PropertyBag");
     }
     std::span<const std::uint8_t> take(std::size_t n) {

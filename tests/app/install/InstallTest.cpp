@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ struct OptionCase {
     const char* alsoContains;   // and contains this
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.program;
+    for (const std::string& arg : c.args) {
+        *os << ' ' << arg;
+    }
+}
+
 class InformationOption : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(InformationOption, PrintsAndExitsWithoutAWindow) {
@@ -38,30 +47,47 @@ TEST_P(InformationOption, PrintsAndExitsWithoutAWindow) {
     EXPECT_NE(r.out.find(c.alsoContains), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, InformationOption,
-    testing::Values(
-        OptionCase{"kestrune", {"--version"}, "kestrune " KESTRUNE_VERSION "\n", "\n"},
-        OptionCase{"kestrune", {"--help"}, "usage: kestrune [FILE]\n", "--version"},
-        OptionCase{"kestrune", {"-h"}, "usage: kestrune [FILE]\n", "--help"},
-        OptionCase{"kestrune-cli", {"--version"}, "kestrune-cli " KESTRUNE_VERSION "\n", "\n"},
-        OptionCase{"kestrune-cli", {"--help"}, "usage:\n", "kestrune-cli --help | --version"}));
+const OptionCase kOptionCases[] = {
+    {"kestrune", {"--version"}, "kestrune " KESTRUNE_VERSION "\n", "\n"},
+    {"kestrune", {"--help"}, "usage: kestrune [FILE]\n", "--version"},
+    {"kestrune", {"-h"}, "usage: kestrune [FILE]\n", "--help"},
+    {"kestrune-cli", {"--version"}, "kestrune-cli " KESTRUNE_VERSION "\n", "\n"},
+    {"kestrune-cli", {"--help"}, "usage:\n", "kestrune-cli --help | --version"},
+};
 
-// The program's MIME rules in a database of their own beside the system's, read the way a Qt
-// file manager reads them.
+INSTANTIATE_TEST_SUITE_P(Programs, InformationOption, testing::ValuesIn(kOptionCases),
+                         [](const testing::TestParamInfo<OptionCase>& testInfo) {
+                             std::string name = std::string(testInfo.param.program) + "_";
+                             for (const std::string& arg : testInfo.param.args) {
+                                 name += arg;
+                             }
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+// The program's MIME rules merged with the system's into one database, as the installed package's
+// trigger merges them, read the way a Qt file manager reads it.
 class MimeTypes : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = fs::temp_directory_path() / ("kestrune-mime-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
-        fs::create_directories(dir_ / "mime" / "packages");
+        const fs::path packages = dir_ / "mime" / "packages";
+        fs::create_directories(packages);
+        fs::copy_file("/usr/share/mime/packages/freedesktop.org.xml",
+                      packages / "freedesktop.org.xml");
         fs::copy_file(fs::path(KESTRUNE_SOURCE_DIR) / "resources/linux/kestrune-mime.xml",
-                      dir_ / "mime" / "packages" / "kestrune.xml");
+                      packages / "kestrune.xml");
         const auto r =
             test::RunProcess("/usr/bin/update-mime-database", {(dir_ / "mime").string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        // Read once, at the database's first use: ours first, then the system's.
-        ::setenv("XDG_DATA_DIRS", (dir_.string() + ":/usr/share").c_str(), 1);
+        // Read once, at the database's first use.
+        ::setenv("XDG_DATA_DIRS", dir_.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 

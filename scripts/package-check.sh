@@ -67,7 +67,8 @@ expect_type /usr/lib/kestrune/default.xml application/x-kestrune-session
 expect_type "$mime/other.xml" application/xml
 expect_type "$mime/module.krs" text/x-kestrune-script
 for type in application/x-kestrune-session text/x-kestrune-script; do
-  gio mime "$type" | grep -q 'kestrune.desktop' || {
+  handlers=$(gio mime "$type")
+  grep -q 'kestrune.desktop' <<<"$handlers" || {
     echo "package-check: no desktop entry opens $type" >&2
     exit 1
   }

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # How long `make fuzz-run` lets each fuzz target run.
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build test test-asan bench fuzz fuzz-run format format-check clean
+.PHONY: deps run build package package-check test test-asan bench fuzz fuzz-run format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -12,6 +12,17 @@ deps:
 build: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
+
+# The Debian package: build/package/kestrune_VERSION_ARCH.deb.
+package: deps
+	cmake --preset package >/dev/null
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+
+# Builds the package, checks it with lintian, installs it, runs both installed programs and
+# removes it again (root or sudo).
+package-check: package
+	@bash scripts/package-check.sh build/package
 
 run: build
 	@bash scripts/run-kestrune.sh build/release/bin/kestrune $(ARGS)

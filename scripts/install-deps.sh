@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and benchmarking Kestrune needs.
+# Installs every Debian package that building, testing, packaging and benchmarking Kestrune needs.
 # Returns at once when all of them are already present.
 set -euo pipefail
 
@@ -13,6 +13,7 @@ packages=(
   libvterm-dev lua5.4
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
   busybox sox python3 xdg-utils
+  lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin librsvg2-bin
 )
 
 missing=()

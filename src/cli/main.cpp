@@ -33,6 +33,7 @@ void printUsage(std::FILE* out) {
         std::fprintf(out, "  kestrune-cli %.*s\n", static_cast<int>(sub.synopsis.size()),
                      sub.synopsis.data());
     }
+    std::fputs("  kestrune-cli --help | --version\n", out);
 }
 
 }  // namespace
@@ -47,6 +48,10 @@ int main(int argc, char* argv[]) {
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h") {
         printUsage(stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::puts("kestrune-cli " KESTRUNE_VERSION);
         return 0;
     }
     for (const auto& sub : kSubcommands) {

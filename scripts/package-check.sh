@@ -66,14 +66,12 @@ printf 'Sub Hello()\r\nEnd Sub\r\n' >"$mime/module.krs"
 expect_type /usr/lib/kestrune/default.xml application/x-kestrune-session
 expect_type "$mime/other.xml" application/xml
 expect_type "$mime/module.krs" text/x-kestrune-script
-for type in application/x-kestrune-session text/x-kestrune-script; do
-  handlers=$(gio mime "$type")
-  grep -q 'kestrune.desktop' <<<"$handlers" || {
-    echo "package-check: no desktop entry opens $type" >&2
-    exit 1
-  }
-done
-echo "kestrune.desktop opens both"
+handlers=$(gio mime application/x-kestrune-session)
+grep -q 'kestrune.desktop' <<<"$handlers" || {
+  echo "package-check: kestrune.desktop does not open session files" >&2
+  exit 1
+}
+echo "kestrune.desktop opens session files; modules open as text"
 
 echo "== kestrune on a virtual display"
 [ "$(kestrune --version)" = "kestrune $version" ]

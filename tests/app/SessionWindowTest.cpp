@@ -143,11 +143,14 @@ TEST_F(SessionWindowTest, EchoOffMasksTheCommandBox) {
     EXPECT_TRUE(history.Current().empty());  // nothing was kept
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    // The window need not be active (the player looks at another one): its keys must still
+    // reach the box, not the hidden line.
+    QApplication::setActiveWindow(nullptr);
     session().ReceiveData("\xFF\xFC\x01");  // IAC WONT ECHO
     EXPECT_FALSE(box->masked());
     EXPECT_FALSE(line->isVisible());
     EXPECT_EQ(box->toPlainText(), QStringLiteral("x"));
-    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(window->focusWidget(), box);
 }
 
 TEST_F(SessionWindowTest, CharactersTypedIntoTheTerminalGoStraightOut) {

@@ -68,7 +68,10 @@ void CommandBox::setMasked(bool on) {
     if (on == masked()) {
         return;
     }
-    const bool focused = hasFocus() || m_masked->hasFocus();
+    // The window's focus widget, not the application's: an inactive window keeps its own, and
+    // a focus left on the hidden line would swallow every key.
+    const QWidget* focus = window()->focusWidget();
+    const bool focused = focus == this || focus == m_masked;
     if (on) {
         m_masked->setText(toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')));
         clear();

@@ -24,6 +24,7 @@ namespace kestrune {
 struct ShownMessage {
     QMessageBox::Icon icon;
     QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
 };
 
 // Every window test gets its own settings folder and program folder (holding a copy of the
@@ -50,9 +51,14 @@ protected:
         DialogServices services;
         services.beep = [this](int n) { beeps.push_back(n); };
         services.message = [this](QWidget*, QMessageBox::Icon icon, const QString& text,
-                                  QMessageBox::StandardButtons) {
-            messages.push_back({icon, text});
-            return QMessageBox::Ok;
+                                  QMessageBox::StandardButtons buttons) {
+            messages.push_back({icon, text, buttons});
+            if (buttonAnswers.empty()) {
+                return QMessageBox::Ok;
+            }
+            const QMessageBox::StandardButton answer = buttonAnswers.front();
+            buttonAnswers.erase(buttonAnswers.begin());
+            return answer;
         };
         previous = setDialogServices(services);
         MainWindow::setOpenDialog([this](QWidget*, const QString& title, const QString& filter) {
@@ -117,6 +123,8 @@ protected:
     std::vector<ShownMessage> messages;
     std::vector<QString> dialogs;
     std::vector<QString> answers;
+    // The buttons message boxes answer with, in turn; Ok once they run out.
+    std::vector<QMessageBox::StandardButton> buttonAnswers;
     bool cancelSave = false;
 };
 

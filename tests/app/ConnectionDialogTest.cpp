@@ -94,6 +94,39 @@ TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {
     EXPECT_FALSE(connectAttempted());
 }
 
+TEST_F(ConnectionDialogTest, AnEmptyHostIsRefusedWithAMessageAndTheDialogStays) {
+    for (const QString& host : {QString(), QStringLiteral("   ")}) {
+        messages.clear();
+        ConnectionDialog dialog;
+        dialog.BindTo(session());
+        dialog.show();
+        dialog.hostEdit()->setText(host);
+        dialog.connectButton()->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("Enter the host name or address of the server."));
+        EXPECT_EQ(session().Host, "mud.example.org");
+        EXPECT_FALSE(connectAttempted());
+    }
+}
+
+TEST_F(ConnectionDialogTest, CancelLeavesTheSessionAsItWas) {
+    ConnectionDialog dialog;
+    dialog.BindTo(session());
+    dialog.show();
+    EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+    dialog.nameEdit()->setText(QStringLiteral("Renamed"));
+    dialog.hostEdit()->setText(QStringLiteral("other.example"));
+    dialog.cancelButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(session().SessionName(), "Castle");
+    EXPECT_EQ(session().Host, "mud.example.org");
+    EXPECT_FALSE(connectAttempted());
+}
+
 TEST(ConnectionDialogPort, Conversion) {
     const std::vector<std::pair<QString, std::optional<std::int32_t>>> cases = {
         {"23", 23},

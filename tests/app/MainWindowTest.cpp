@@ -1,12 +1,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -18,7 +22,10 @@
 #include "app/session/CommandBox.h"
 #include "app/shell/Application.h"
 #include "app/shell/RecentSessionsDialog.h"
+#include "core/commands/AliasCollection.h"
+#include "core/commands/CommandHandler.h"
 #include "core/persistence/SettingsStore.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {
@@ -328,11 +335,190 @@ TEST_F(MainWindowTest, ExitStoresSaveOnExitAndPlacement) {
     EXPECT_EQ(setting("MainWindowState"), 0);
 }
 
+// Without a stored placement the window takes four fifths of the screen, centred.
 TEST_F(MainWindowTest, FirstRunFallsBackToTheDefaultPlacement) {
     auto main = makeMain();
-    EXPECT_EQ(main->size(), QSize(6500 / 15, 6500 / 15));
+    const QRect screen = main->screen()->availableGeometry();
+    EXPECT_EQ(main->size(), QSize(static_cast<int>(screen.width() * 0.8),
+                                  static_cast<int>(screen.height() * 0.8)));
+    EXPECT_LE((main->geometry().center() - screen.center()).manhattanLength(), 8);  // frame
     EXPECT_TRUE(main->m_fileSaveOnExitAction->isChecked());
     EXPECT_TRUE(application().saveOnExit);
+}
+
+// The status bar tells the active session's state, over a real loopback connection.
+TEST_F(MainWindowTest, StatusBarShowsTheActiveSessionsConnection) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    auto main = makeMain();
+    EXPECT_EQ(main->statusLabel()->text(), QString());  // no session
+    closeConnectionDialog();
+    main->NewSession();
+    SessionWindow* first = main->activeSession();
+    EXPECT_EQ(main->statusLabel()->text(), QStringLiteral("Disconnected"));
+    EXPECT_FALSE(main->statusBar()->currentMessage().contains(QStringLiteral("Status")));
+
+    first->session().Host = "127.0.0.1";
+    first->session().Port = server.serverPort();
+    first->session().Connect();
+    EXPECT_EQ(main->statusLabel()->text(), QStringLiteral("Connecting\u2026"));
+    const QString connected = QStringLiteral("Connected to 127.0.0.1:%1").arg(server.serverPort());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->statusLabel()->text() == connected; }, 20000));
+    first->session().Port = 1;  // for the next connection only
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 20000));
+    QTcpSocket* peer = server.nextPendingConnection();
+
+    closeConnectionDialog();
+    main->NewSession();
+    EXPECT_EQ(main->statusLabel()->text(), QStringLiteral("Disconnected"));
+    main->mdiArea()->setActiveSubWindow(main->mdiArea()->subWindowList()[0]);
+    EXPECT_EQ(main->statusLabel()->text(), connected);
+
+    peer->close();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return main->statusLabel()->text() == QStringLiteral("Disconnected"); }, 20000));
+}
+
+// Second and later windows open at a usable size: maximized next to maximized ones, otherwise
+// at two thirds of the area, one step further each; restoring and cascading keep 80 x 24 cells.
+TEST_F(MainWindowTest, NewWindowsOpenAtAUsableSize) {
+    auto main = makeMain();
+    main->showNormal();
+    main->resize(1400, 900);
+    QApplication::processEvents();
+    auto add = [&] {
+        closeConnectionDialog();
+        main->NewSession();
+        return main->mdiArea()->subWindowList().back();
+    };
+    QMdiSubWindow* first = add();
+    EXPECT_TRUE(first->isMaximized());
+    QMdiSubWindow* second = add();
+    EXPECT_TRUE(second->isMaximized());
+
+    auto* session = qobject_cast<SessionWindow*>(second->widget());
+    const CellSize cell = session->session().Terminal().CharSize();
+    auto usable = [&](QMdiSubWindow* w) {
+        auto* s = qobject_cast<SessionWindow*>(w->widget());
+        return s->session().Terminal().Columns() >= 80 && s->session().Terminal().Rows() >= 24;
+    };
+    ASSERT_GT(cell.width, 0);
+
+    // Born maximized, neither had a normal size: the area restored the first as the second
+    // came, and the player restores the second.
+    second->showNormal();
+    QApplication::processEvents();
+    for (QMdiSubWindow* w : {first, second}) {
+        EXPECT_FALSE(w->isMaximized());
+        EXPECT_TRUE(usable(w)) << w->size().width() << "x" << w->size().height();
+    }
+
+    const QSize area = main->mdiArea()->viewport()->size();
+    QMdiSubWindow* third = add();
+    EXPECT_FALSE(third->isMaximized());
+    EXPECT_TRUE(usable(third));
+    EXPECT_NEAR(third->width(), std::max(area.width() * 2 / 3, third->sizeHint().width()), 2);
+    EXPECT_NEAR(third->height(), std::max(area.height() * 2 / 3, third->sizeHint().height()), 2);
+    QMdiSubWindow* fourth = add();
+    EXPECT_GT(fourth->y(), third->y());
+    EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(fourth->geometry()));
+
+    main->m_windowCascadeAction->trigger();
+    QApplication::processEvents();
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList()) {
+        EXPECT_TRUE(usable(w)) << w->windowTitle().toStdString();
+    }
+}
+
+// A name typed without an extension gets ".xml", so the open dialog's filter shows it again.
+TEST_F(MainWindowTest, SaveAddsTheExtensionANameLacks) {
+    struct Case {
+        std::string typed;
+        std::string written;
+    };
+    for (const Case& c : {Case{"plain", "plain.xml"}, Case{"dot.", "dot.xml"},
+                          Case{"kept.xml", "kept.xml"}, Case{"other.ses", "other.ses"}}) {
+        auto main = makeMain();
+        closeConnectionDialog();
+        main->NewSession();
+        main->activeSession()->session().SetSessionName("Named");
+        answers = {QString::fromStdString(path(c.typed))};
+        main->m_fileSaveAsAction->trigger();
+        EXPECT_TRUE(std::filesystem::exists(path(c.written))) << c.typed;
+        EXPECT_EQ(main->activeSession()->session().FileName, path(c.written)) << c.typed;
+        main->activeSession()->session().SetSessionName("");
+    }
+}
+
+// Closing a changed session asks Save / Don't Save / Cancel; Cancel keeps it (and the
+// program) open, and a cancelled save dialog counts as Cancel.
+TEST_F(MainWindowTest, ClosingAChangedSessionAsksSaveDontSaveCancel) {
+    const std::string file = sessionFile("world.xml", "World");
+    const auto question = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+    auto main = makeMain();
+    closeConnectionDialog();
+    main->NewSession();
+    SessionWindow* fresh = main->activeSession();
+    fresh->session().SetSessionName("Fresh");  // named in the dialog, never saved
+    closeConnectionDialog();
+    main->OpenFile(QString::fromStdString(file));
+    SessionWindow* loaded = main->activeSession();
+    EXPECT_FALSE(loaded->hasUnsavedChanges());
+
+    // Unchanged: nothing asked, whether or not Save on Exit is on.
+    main->m_fileSaveOnExitAction->trigger();
+    ASSERT_FALSE(application().saveOnExit);
+    EXPECT_FALSE(loaded->needsSaveQuestion());
+    loaded->session().CmdHandler().Aliases().Add("k", "^k (.*)$", "kill $1", false, true, false);
+    EXPECT_TRUE(loaded->hasUnsavedChanges());
+
+    buttonAnswers = {QMessageBox::Cancel};
+    EXPECT_FALSE(loaded->parentWidget()->close());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Save the changes to 'World'?"));
+    EXPECT_EQ(messages[0].buttons, question);
+
+    // Exit asks once for both; a save dialog cancelled stops the exit.
+    messages.clear();
+    buttonAnswers = {QMessageBox::Save};
+    cancelSave = true;
+    EXPECT_FALSE(main->close());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("Save the changes to the sessions 'Fresh', 'World'?"));
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+
+    // Save writes the loaded one in place; the fresh one goes through the dialog.
+    messages.clear();
+    cancelSave = false;
+    answers = {QString::fromStdString(path("fresh"))};
+    buttonAnswers = {QMessageBox::Save};
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(path("fresh.xml")));
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(written.find("kill $1"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, DontSaveClosesWithoutWriting) {
+    const std::string file = sessionFile("world.xml", "World");
+    const auto before = std::filesystem::last_write_time(file);
+    auto main = makeMain();
+    main->m_fileSaveOnExitAction->trigger();
+    closeConnectionDialog();
+    main->OpenFile(QString::fromStdString(file));
+    main->activeSession()->session().CmdHandler().Aliases().Add("k", "^k (.*)$", "kill $1", false,
+                                                                true, false);
+    buttonAnswers = {QMessageBox::Discard};
+    main->m_fileCloseAction->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("kill $1"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, ClosingANamedSessionSavesItWhenSaveOnExitIsOn) {

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -104,8 +106,51 @@ TEST_F(SessionWindowTest, EnterEvaluatesTheCommandAndLocalEchoOffHidesAndKeepsNo
     QTest::keyClick(window->commandBox(), Qt::Key_Return);
     EXPECT_EQ(sent, std::vector<std::string>{"hunter2\r\n"});
     EXPECT_EQ(screenText(terminal()).find("hunter2"), std::string::npos);
+    session().ReceiveData("\xFF\xFC\x01");  // IAC WONT ECHO: the history is walked again
     QTest::keyClick(window->commandBox(), Qt::Key_PageUp);
     EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("look"));
+}
+
+// What is typed while the server echoes (a password) is never shown: the box masks it, pasted
+// text too, and a half-typed text moves into the masked line and back out.
+TEST_F(SessionWindowTest, EchoOffMasksTheCommandBox) {
+    CommandBox* box = window->commandBox();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    EXPECT_FALSE(box->masked());
+
+    session().ReceiveData("\xFF\xFB\x01Password: ");  // IAC WILL ECHO
+    ASSERT_TRUE(box->masked());
+    QLineEdit* line = box->maskedLine();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->geometry(), box->rect());  // covers the box
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cd"));
+    QApplication::clipboard()->setText(QStringLiteral("ef"));
+    window->Paste();
+    EXPECT_EQ(line->text(), QStringLiteral("abcdef"));
+    EXPECT_FALSE(line->displayText().contains(QStringLiteral("a")));
+    EXPECT_EQ(line->displayText().size(), 6);
+
+    sent.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(sent, std::vector<std::string>{"abcdef\r\n"});
+    EXPECT_TRUE(line->text().isEmpty());
+    CommandHistory history = box->history();
+    history.Older();
+    EXPECT_TRUE(history.Current().empty());  // nothing was kept
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    // The window need not be active (the player looks at another one): its keys must still
+    // reach the box, not the hidden line.
+    QApplication::setActiveWindow(nullptr);
+    session().ReceiveData("\xFF\xFC\x01");  // IAC WONT ECHO
+    EXPECT_FALSE(box->masked());
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("x"));
+    EXPECT_EQ(window->focusWidget(), box);
 }
 
 TEST_F(SessionWindowTest, CharactersTypedIntoTheTerminalGoStraightOut) {
@@ -150,26 +195,91 @@ TEST_F(SessionWindowTest, CopyCutPasteFollowTheFocus) {
     EXPECT_EQ(clip->text(), QString());
 }
 
-TEST_F(SessionWindowTest, KeyBindingsRunWhateverHasTheFocusAndTheKeyStillArrives) {
+TEST_F(SessionWindowTest, KeyBindingsRunWhateverHasTheFocusAndConsumeTheKey) {
     session().KeyBindings().Add(112, 0, "look\r\n");      // F1
     session().KeyBindings().Add(33, 0, "score\r\n");      // Page Up
     session().KeyBindings().Add(65, 2, "inventory\r\n");  // Ctrl+A
     session().KeyBindings().Add(97, 0, "never\r\n");      // numpad 1: not the digit 1 key
+    session().KeyBindings().Add(75, 0, "kick\r\n");       // K: a printable key
     window->terminalView()->setFocus();
     QTest::keyClick(window->terminalView(), Qt::Key_F1);
+    QTest::keyClick(window->terminalView(), Qt::Key_K);  // not typed out to the server
     window->commandBox()->setFocus();
     QTest::keyClick(window->commandBox(), Qt::Key_F1);
     QTest::keyClick(window->commandBox(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window->commandBox(), Qt::Key_1);
-    EXPECT_EQ(sent, (std::vector<std::string>{"look\r\n", "look\r\n", "inventory\r\n"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"look\r\n", "kick\r\n", "look\r\n", "inventory\r\n"}));
 
-    // The bound key is not swallowed: Page Up still walks the history.
-    QTest::keyClicks(window->commandBox(), QStringLiteral("kill"));
+    // The bound key is the binding's alone: K types nothing, Page Up walks no history.
+    QTest::keyClicks(window->commandBox(), QStringLiteral("walk"));
+    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("1wal"));
     QTest::keyClick(window->commandBox(), Qt::Key_Return);
     sent.clear();
     QTest::keyClick(window->commandBox(), Qt::Key_PageUp);
     EXPECT_EQ(sent, std::vector<std::string>{"score\r\n"});
-    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("1kill"));
+    EXPECT_TRUE(window->commandBox()->toPlainText().isEmpty());
+}
+
+QStringList actionTexts(const QMenu& menu) {
+    QStringList out;
+    for (const QAction* a : menu.actions()) {
+        if (!a->isSeparator()) {
+            out << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        }
+    }
+    return out;
+}
+
+QAction* actionNamed(const QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions()) {
+        if (a->text() == text) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// Right-click on the output: Copy, Paste into the command box, Select All, and Open Link on a
+// link. The right button itself leaves the selection alone.
+TEST_F(SessionWindowTest, OutputContextMenu) {
+    std::vector<std::string> opened;
+    window->terminalView()->openAddress = [&](const std::string& a) { opened.push_back(a); };
+    session().ReceiveData("\x1b[1;1Hsee https://mud.example/help now\r\nsecond line");
+    const CellSize cell = terminal().CharSize();
+    auto at = [&](int column, int row) {
+        return QPoint(column * cell.width + 1, row * cell.height + 1);
+    };
+    TerminalView* view = window->terminalView();
+
+    std::unique_ptr<QMenu> plain(view->createContextMenu(at(1, 1)));
+    EXPECT_EQ(actionTexts(*plain), (QStringList{"Copy (off)", "Paste", "Select All"}));
+    std::unique_ptr<QMenu> onLink(view->createContextMenu(at(10, 0)));
+    EXPECT_EQ(actionTexts(*onLink),
+              (QStringList{"Copy (off)", "Paste", "Select All", "Open Link"}));
+    actionNamed(*onLink, "Open Link")->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://mud.example/help"});
+
+    // A left drag selects "second"; a right click on it keeps that selection.
+    QTest::mousePress(view, Qt::LeftButton, {}, at(0, 1));
+    QTest::mouseMove(view, at(5, 1));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(5, 1));
+    ASSERT_EQ(terminal().SelectedText(), "second");
+    QTest::mousePress(view, Qt::RightButton, {}, at(9, 0));
+    QTest::mouseRelease(view, Qt::RightButton, {}, at(9, 0));
+    EXPECT_EQ(terminal().SelectedText(), "second");
+
+    std::unique_ptr<QMenu> menu(view->createContextMenu(at(9, 0)));
+    actionNamed(*menu, "Copy")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("second"));
+    actionNamed(*menu, "Select All")->trigger();
+    EXPECT_EQ(terminal().SelectedText(), "see https://mud.example/help now\r\nsecond line");
+
+    QApplication::clipboard()->setText(QStringLiteral("say hi"));
+    actionNamed(*menu, "Paste")->trigger();
+    EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("say hi"));
+    EXPECT_TRUE(window->commandBox()->hasFocus());
+    EXPECT_TRUE(sent.empty());  // into the box, not out to the server
 }
 
 TEST_F(SessionWindowTest, ShowOptionsRefusesPagesOutsideTheRange) {

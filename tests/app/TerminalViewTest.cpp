@@ -126,14 +126,14 @@ TEST_F(TerminalViewTest, ManyChunksInOneTurnPaintOnce) {
 TEST_F(TerminalViewTest, DoubleClickOpensWebAddressesOnly) {
     std::vector<std::string> opened;
     view.openAddress = [&](const std::string& a) { opened.push_back(a); };
-    terminal.AddToAnsiBuffer("\x1b[1;1Hsee HTTP://example.org/x, https://no.example now");
+    terminal.AddToAnsiBuffer("\x1b[1;1Hsee HTTP://example.org/x, https://s.example now");
     for (int column : {8, 30, 1}) {
         mouse(QEvent::MouseButtonPress, column, 0);
         mouse(QEvent::MouseButtonRelease, column, 0);
         mouse(QEvent::MouseButtonDblClick, column, 0);
         mouse(QEvent::MouseButtonRelease, column, 0);
     }
-    EXPECT_EQ(opened, std::vector<std::string>{"HTTP://example.org/x,"});
+    EXPECT_EQ(opened, (std::vector<std::string>{"HTTP://example.org/x,", "https://s.example"}));
 }
 
 TEST_F(TerminalViewTest, CtrlBreakSendsATelnetBreakAndCharactersGoToKeyPressed) {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +23,8 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
       m_message(new QLabel(this)),
-      m_button(new QPushButton(QStringLiteral("&OK"), this)) {
+      m_button(new QPushButton(QStringLiteral("&OK"), this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(QStringLiteral("Connection"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -31,6 +33,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_port->setObjectName(QStringLiteral("txtPort"));
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_message->setWordWrap(true);
     m_button->setDefault(true);
 
@@ -41,15 +44,23 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 1);
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
-    grid->addWidget(m_message, 4, 0);
-    grid->addWidget(m_button, 4, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(m_message, 4, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_button);
+    buttons->addWidget(m_cancel);
+    grid->addLayout(buttons, 5, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    // 4065 x 2535 twips at 15 twips per pixel.
-    setFixedSize(271, 169);
+    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the row of buttons.
+    setFixedSize(271, 205);
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        reject();
+    });
 }
 
 std::optional<std::int32_t> ConnectionDialog::parsePort(const QString& text) {
@@ -119,6 +130,12 @@ void ConnectionDialog::onButton() {
         m_port->setFocus();
         return;
     }
+    if (m_host->text().trimmed().isEmpty()) {
+        showMessage(this, QMessageBox::Warning,
+                    QStringLiteral("Enter the host name or address of the server."));
+        m_host->setFocus();
+        return;
+    }
     storeValues();
     if (!connectionOpen()) {
         m_session->Connect();
@@ -127,7 +144,10 @@ void ConnectionDialog::onButton() {
 }
 
 void ConnectionDialog::done(int result) {
-    storeValues();
+    if (!m_cancelled) {
+        storeValues();
+    }
+    m_cancelled = false;
     m_session = nullptr;
     QDialog::done(result);
 }

@@ -14,7 +14,8 @@ namespace kestrune {
 class Session;
 
 // Edits a session's name, host and port and starts the connection. While the session is
-// connecting or connected the button only applies the values to the next connection.
+// connecting or connected the button only applies the values to the next connection. Cancel
+// leaves the session as it was; the window's close command keeps what was typed.
 class ConnectionDialog : public QDialog {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ public:
     QLineEdit* portEdit() const { return m_port; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
+    QPushButton* cancelButton() const { return m_cancel; }
 
     // A port text as the dialog accepts it: a decimal number with an optional sign and blanks
     // around it, a fraction rounded to the nearest integer (halves to even), within 32 bits.
@@ -48,6 +50,8 @@ private:
     QLineEdit* m_port;
     QLabel* m_message;
     QPushButton* m_button;
+    QPushButton* m_cancel;
+    bool m_cancelled = false;
 };
 
 }  // namespace kestrune

@@ -1,5 +1,6 @@
 #include "app/dialogs/DialogServices.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -33,6 +34,9 @@ DialogServices defaults() {
     s.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& text,
                    QMessageBox::StandardButtons buttons) {
         QMessageBox box(icon, QStringLiteral("Kestrune"), text, buttons, parent);
+        if (QAbstractButton* discard = box.button(QMessageBox::Discard)) {
+            discard->setText(QStringLiteral("Don't Save"));
+        }
         return static_cast<QMessageBox::StandardButton>(box.exec());
     };
     s.chooseColor = [](QWidget* parent, const QColor& initial) -> std::optional<QColor> {

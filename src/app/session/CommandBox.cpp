@@ -1,7 +1,9 @@
 #include "app/session/CommandBox.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -23,7 +25,7 @@ bool ctrlAlone(const QKeyEvent* e) {
 
 }  // namespace
 
-CommandBox::CommandBox(QWidget* parent) : QPlainTextEdit(parent) {
+CommandBox::CommandBox(QWidget* parent) : QPlainTextEdit(parent), m_masked(new QLineEdit(this)) {
     setObjectName(QStringLiteral("CommandBox"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -36,15 +38,105 @@ CommandBox::CommandBox(QWidget* parent) : QPlainTextEdit(parent) {
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
+
+    m_masked->setObjectName(QStringLiteral("MaskedCommand"));
+    m_masked->setEchoMode(QLineEdit::Password);
+    m_masked->setFrame(false);
+    m_masked->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_masked->setFont(font);
+    m_masked->setPalette(pal);
+    m_masked->hide();
+    // Enter sends from the masked line as from the box (a line's returnPressed would leave the
+    // key to travel on up to the box and send a second time).
+    m_masked->installEventFilter(this);
+}
+
+bool CommandBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_masked && event->type() == QEvent::KeyPress &&
+        isEnter(static_cast<QKeyEvent*>(event))) {
+        sendText();
+        return true;
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
+}
+
+bool CommandBox::masked() const {
+    return !m_masked->isHidden();
+}
+
+void CommandBox::setMasked(bool on) {
+    if (on == masked()) {
+        return;
+    }
+    // The window's focus widget, not the application's: an inactive window keeps its own, and
+    // a focus left on the hidden line would swallow every key.
+    const QWidget* focus = window()->focusWidget();
+    const bool focused = focus == this || focus == m_masked;
+    if (on) {
+        m_masked->setText(toPlainText().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        clear();
+        m_masked->setGeometry(rect());
+        m_masked->show();
+        m_masked->raise();
+        setFocusProxy(m_masked);
+        if (focused) {
+            m_masked->setFocus();
+        }
+    } else {
+        setFocusProxy(nullptr);
+        setPlainText(m_masked->text());
+        moveCursor(QTextCursor::End);
+        m_masked->clear();
+        m_masked->hide();
+        if (focused) {
+            setFocus();
+        }
+    }
+}
+
+void CommandBox::insertCommandText(const QString& text) {
+    if (masked()) {
+        m_masked->insert(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    } else {
+        insertPlainText(text);
+    }
+}
+
+void CommandBox::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    m_masked->setGeometry(rect());
+}
+
+void CommandBox::changeEvent(QEvent* event) {
+    // The masked line wears the box's colours and font, which the session file sets.
+    if (event->type() == QEvent::PaletteChange) {
+        m_masked->setPalette(palette());
+    } else if (event->type() == QEvent::FontChange) {
+        m_masked->setFont(font());
+    }
+    QPlainTextEdit::changeEvent(event);
 }
 
 std::string CommandBox::commandText() const {
+    if (masked()) {
+        return toCp1252(m_masked->text());
+    }
     QString text = toPlainText();
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return toCp1252(text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
 void CommandBox::keyPressEvent(QKeyEvent* event) {
+    if (masked()) {
+        // Keys sent to the box itself still land on the line that hides them; one the line
+        // leaves alone comes back up to its parent, here, and stops.
+        if (!m_forwarding) {
+            m_forwarding = true;
+            QCoreApplication::sendEvent(m_masked, event);
+            m_forwarding = false;
+        }
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_PageUp:
             if (m_history.Older()) {
@@ -86,15 +178,16 @@ void CommandBox::showHistoryEntry() {
 
 void CommandBox::sendText() {
     const std::string text = commandText();
-    if (!recordAllowed || recordAllowed()) {
+    if (!masked() && (!recordAllowed || recordAllowed())) {
         m_history.Record(text);
     }
     if (send) {
         send(text + "\r\n");
     }
     clear();
+    m_masked->clear();
     m_history.ResetDepth();
-    setFocus();
+    setFocus();  // through the focus proxy to the masked line while it shows
 }
 
 }  // namespace kestrune

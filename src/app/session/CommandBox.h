@@ -7,6 +7,8 @@
 
 #include "app/session/CommandHistory.h"
 
+class QLineEdit;
+
 namespace kestrune {
 
 // The command box under the terminal: the player types commands here, Enter sends the whole
@@ -29,15 +31,29 @@ public:
     // The box's text as the session sees it: Windows-1252, CR LF between lines.
     std::string commandText() const;
 
+    // While the server echoes (echo is off here) what the player types is a secret such as a
+    // password: the box then shows a masked line in its place, which takes the keys, the focus
+    // and pasted text, and sends on Enter like the box. Text typed so far moves across each way.
+    void setMasked(bool masked);
+    bool masked() const;
+    QLineEdit* maskedLine() const { return m_masked; }
+    // Inserts at the cursor of whichever line is showing.
+    void insertCommandText(const QString& text);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void showHistoryEntry();
     void sendText();
 
     CommandHistory m_history;
+    QLineEdit* m_masked;
+    bool m_forwarding = false;
 };
 
 }  // namespace kestrune

@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -20,6 +22,8 @@
 #include "app/shell/Application.h"
 #include "app/shell/MainWindow.h"
 #include "base/Error.h"
+#include "core/persistence/SessionFileWriter.h"
+#include "core/session/SessionFileBinding.h"
 #include "core/terminal/Terminal.h"
 
 namespace kestrune {
@@ -62,6 +66,10 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
 
     m_view = new TerminalView(m_session->Terminal(), this);
     m_view->openAddress = [](const std::string& address) { dialogServices().shellOpen(address); };
+    m_view->paste = [this] {
+        m_commandBox->setFocus(Qt::OtherFocusReason);
+        m_commandBox->insertCommandText(fromCp1252(m_clipboard.GetText()));
+    };
     m_splitter = new CommandBoxSplitter(this);
     m_splitter->SetBackColor(bgrOf(palette().color(QPalette::Window)));
     m_commandBox = new CommandBox(this);
@@ -74,6 +82,7 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     // The window previews every key pressed in it, before the focused control sees it.
     m_view->installEventFilter(this);
     m_commandBox->installEventFilter(this);
+    m_commandBox->maskedLine()->installEventFilter(this);
     connect(m_splitter, &CommandBoxSplitter::ResizeStart, this, &SessionWindow::onResizeStart);
     connect(m_splitter, &CommandBoxSplitter::ResizeMove, this, &SessionWindow::onResizeMove);
     connect(m_splitter, &CommandBoxSplitter::ResizeEnd, this, &SessionWindow::onResizeEnd);
@@ -94,13 +103,17 @@ SessionWindow::~SessionWindow() {
 }
 
 bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // A masked command box hands its keys on to the masked line, which is watched too: one look
+    // at each key.
+    if (event->type() == QEvent::KeyPress && !(watched == m_commandBox && m_commandBox->masked())) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (const int vk = virtualKeyOf(*key); vk != 0) {
-            m_session->KeyDown(vk, shiftMaskFromQt(key->modifiers()));
+        // A bound key is the binding's alone: it neither types into the box nor goes out.
+        if (const int vk = virtualKeyOf(*key);
+            vk != 0 && m_session->KeyDown(vk, shiftMaskFromQt(key->modifiers()))) {
+            return true;
         }
     }
-    return QWidget::eventFilter(watched, event);  // never swallowed
+    return QWidget::eventFilter(watched, event);
 }
 
 void SessionWindow::applyAppearance() {
@@ -108,6 +121,7 @@ void SessionWindow::applyAppearance() {
 }
 
 void SessionWindow::TerminalWritten(std::string_view) {
+    followEcho();  // a WILL ECHO or WONT ECHO came with the data
     if (m_screenDump.isEmpty() || m_dumpQueued) {
         return;
     }
@@ -145,6 +159,77 @@ void SessionWindow::LayoutRequested() {
     layOutGuarded();
 }
 
+void SessionWindow::followEcho() {
+    m_commandBox->setMasked(!m_session->Terminal().LocalEcho());
+}
+
+void SessionWindow::ConnectionStateChanged(SocketState state) {
+    const QString target =
+        fromCp1252(m_session->Host) + QLatin1Char(':') + QString::number(m_session->Port);
+    if (state == SocketState::Connecting) {
+        m_remote = target;  // the dialog may change Host and Port for the next connection
+    } else if (state == SocketState::Connected) {
+        if (m_remote.isEmpty()) {
+            m_remote = target;
+        }
+    } else {
+        m_remote.clear();
+    }
+    followEcho();
+    emit connectionStatusChanged();
+}
+
+QString SessionWindow::connectionStatus() const {
+    switch (m_session->State()) {
+        case SocketState::Connected:
+            return QStringLiteral("Connected to %1")
+                .arg(m_remote.isEmpty() ? fromCp1252(m_session->Host) + QLatin1Char(':') +
+                                              QString::number(m_session->Port)
+                                        : m_remote);
+        case SocketState::ConnectionPending:
+        case SocketState::ResolvingHost:
+        case SocketState::HostResolved:
+        case SocketState::Connecting:
+            return QStringLiteral("Connecting\u2026");
+        default:
+            return QStringLiteral("Disconnected");
+    }
+}
+
+QSize SessionWindow::sizeHint() const {
+    const QSize view = m_view->sizeForCells(80, 24);
+    return {view.width(), view.height() + kSplitterHeight + m_commandBoxHeight};
+}
+
+std::string SessionWindow::fileText() const {
+    return SessionFileWriter::BuildText(SessionFileBinding(*m_session));
+}
+
+void SessionWindow::rememberSavedState() {
+    m_savedText = fileText();
+}
+
+bool SessionWindow::hasUnsavedChanges() const {
+    const std::string now = fileText();
+    if (now == m_savedText) {
+        return false;
+    }
+    if (m_session->FileName.empty()) {
+        return true;
+    }
+    QFile file(QString::fromStdString(m_session->FileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray stored = file.readAll();
+    return std::string_view(stored.constData(), static_cast<std::size_t>(stored.size())) != now;
+}
+
+bool SessionWindow::needsSaveQuestion() const {
+    return !m_session->SessionName().empty() &&
+           (!application().saveOnExit || m_session->FileName.empty()) && hasUnsavedChanges();
+}
+
 std::optional<std::string> SessionWindow::ChooseSaveFileName(const std::string& title,
                                                              const std::string& fileName) {
     // File names travel as the file system's own bytes; only the title is Windows-1252 text.
@@ -153,7 +238,12 @@ std::optional<std::string> SessionWindow::ChooseSaveFileName(const std::string& 
     if (!chosen) {
         return std::nullopt;
     }
-    return chosen->toStdString();
+    QString name = *chosen;
+    // A name typed without an extension would be hidden by the open dialog's "*.xml" filter.
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(QLatin1Char('/'))) {
+        name += name.endsWith(QLatin1Char('.')) ? QStringLiteral("xml") : QStringLiteral(".xml");
+    }
+    return name.toStdString();
 }
 
 void SessionWindow::UpdateLayout() {
@@ -244,8 +334,9 @@ void SessionWindow::Cut() {
 }
 
 void SessionWindow::Paste() {
-    if (focusWidget() == m_commandBox) {
-        m_commandBox->insertPlainText(fromCp1252(m_clipboard.GetText()));
+    const QWidget* active = focusWidget();
+    if (active == m_commandBox || active == m_commandBox->maskedLine()) {
+        m_commandBox->insertCommandText(fromCp1252(m_clipboard.GetText()));
     }
 }
 
@@ -260,7 +351,11 @@ bool SessionWindow::SaveKeepingFileName(Session& session, bool saveAs) {
 }
 
 bool SessionWindow::Save(bool saveAs) {
-    return SaveKeepingFileName(*m_session, saveAs);
+    const bool saved = SaveKeepingFileName(*m_session, saveAs);
+    if (saved) {
+        rememberSavedState();
+    }
+    return saved;
 }
 
 void SessionWindow::ShowOptions(int page) {
@@ -295,24 +390,40 @@ void SessionWindow::PasteRequested() {
     Paste();
 }
 
+bool SessionWindow::saveBeforeClosing() {
+    try {
+        return Save(false);
+    } catch (const std::exception& e) {
+        // Dropping the error would close the window on changes that were never written;
+        // the player decides, and the window (and the program with it) stays on a No.
+        const auto* error = dynamic_cast<const Error*>(&e);
+        const QString text =
+            QStringLiteral("Error saving file: %1\n\n%2\n\nClose the session anyway?")
+                .arg(QString::fromStdString(m_session->FileName),
+                     fromCp1252(error ? error->description : e.what()));
+        return showMessage(this, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+}
+
 void SessionWindow::closeEvent(QCloseEvent* event) {
-    if (!m_session->SessionName().empty() && application().saveOnExit) {
-        try {
-            Save(false);
-        } catch (const std::exception& e) {
-            // Dropping the error would close the window on changes that were never written;
-            // the player decides, and the window (and the program with it) stays on a No.
-            const auto* error = dynamic_cast<const Error*>(&e);
-            const QString text =
-                QStringLiteral("Error saving file: %1\n\n%2\n\nClose the session anyway?")
-                    .arg(QString::fromStdString(m_session->FileName),
-                         fromCp1252(error ? error->description : e.what()));
-            if (showMessage(this, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) !=
-                QMessageBox::Yes) {
-                event->ignore();
-                return;
-            }
+    if (m_closeDecided) {
+        // Exit asked already and saved what the player wanted saved.
+    } else if (needsSaveQuestion()) {
+        const QString text =
+            QStringLiteral("Save the changes to '%1'?").arg(fromCp1252(m_session->SessionName()));
+        const auto answer =
+            showMessage(this, QMessageBox::Question, text,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        if ((answer != QMessageBox::Save && answer != QMessageBox::Discard) ||
+            (answer == QMessageBox::Save && !saveBeforeClosing())) {
+            event->ignore();
+            return;
         }
+    } else if (!m_session->SessionName().empty() && application().saveOnExit &&
+               !m_session->FileName.empty() && !saveBeforeClosing()) {
+        event->ignore();
+        return;
     }
     if (MainWindow* main = application().mainWindow) {
         main->Sessions().Remove(m_session.get());

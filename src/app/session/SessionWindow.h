@@ -53,6 +53,27 @@ public:
     // changed them.
     void applyAppearance();
 
+    // What the session would write now, remembered as what its file holds: after loading and
+    // after each save through this window.
+    void rememberSavedState();
+    // Whether the session holds something its file does not: it differs from what was last
+    // loaded or saved here, and from the file on disk (a save elsewhere, Save All, counts).
+    bool hasUnsavedChanges() const;
+    // Whether closing must ask Save / Don't Save / Cancel: a named session with unsaved changes
+    // that "Save on Exit" would not write by itself (it is off, or there is no file yet).
+    bool needsSaveQuestion() const;
+    // Saves before the window closes. Returns whether closing may go on: false when the save
+    // dialog was cancelled, or the write failed and the player kept the window.
+    bool saveBeforeClosing();
+    // The question was answered already (Exit asks once for every window): the next close
+    // neither asks nor saves.
+    void setCloseDecided() { m_closeDecided = true; }
+
+    // 80 x 24 cells in the session's font, with the command box below.
+    QSize sizeHint() const override;
+    // "Connected to HOST:PORT", "Connecting…" or "Disconnected", for the status bar.
+    QString connectionStatus() const;
+
     // The save dialog; tests replace it. Returns the chosen name, an empty text, or nullopt when
     // cancelled.
     using SaveDialog = std::function<std::optional<QString>(
@@ -62,6 +83,9 @@ public:
     // The save dialog's filter, in Qt's notation of "Kestrune Sessions (*.xml)|*.xml|All Files
     // (*.*)|*.*".
     static QString saveFilter();
+
+signals:
+    void connectionStatusChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +100,7 @@ private:
     void CaptionChanged(const std::string& caption) override;
     void CmdBoxAppearanceChanged(const CmdBoxAppearance& appearance) override;
     void LayoutRequested() override;
+    void ConnectionStateChanged(SocketState state) override;
     void CopyRequested() override;
     void CutRequested() override;
     void PasteRequested() override;
@@ -84,6 +109,8 @@ private:
                                                   const std::string& fileName) override;
 
     void writeScreenDump();
+    void followEcho();
+    std::string fileText() const;
     void layOutGuarded();
     bool minimized() const;
     void onResizeStart(int x, int y);
@@ -98,6 +125,9 @@ private:
     int m_commandBoxHeight = 73;  // 1095 twips
     int m_dragStarted = 0;
     bool m_layoutGuard = false;
+    bool m_closeDecided = false;
+    std::string m_savedText;
+    QString m_remote;  // HOST:PORT of the connection being made or held
     // Test-only: KESTRUNE_SCREEN_DUMP names a file that gets the live screen as text after
     // output arrives, so an end-to-end test can see what a real window shows.
     QString m_screenDump;

@@ -1,9 +1,11 @@
 #include "app/session/TerminalView.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -252,22 +254,63 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// The right button opens the context menu; it must leave the selection as it is, so that the
+// menu's Copy copies what was selected.
 void TerminalView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::RightButton) {
+        return;
+    }
     const QPoint p = event->position().toPoint();
     m_terminal.MouseDown(p.x(), p.y());
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() != Qt::NoButton) {
+    if ((event->buttons() & ~Qt::RightButton) != Qt::NoButton) {
         const QPoint p = event->position().toPoint();
         m_terminal.MouseMove(p.x(), p.y());
     }
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        return;
+    }
     const QPoint p = event->position().toPoint();
     m_terminal.MouseUp(p.x(), p.y());
+}
+
+QMenu* TerminalView::createContextMenu(const QPoint& at) {
+    auto* menu = new QMenu(this);
+    QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] { m_terminal.Copy(); });
+    copy->setEnabled(m_terminal.HasSelection());
+    menu->addAction(QStringLiteral("Paste"), this, [this] {
+        if (paste) {
+            paste();
+        }
+    });
+    menu->addAction(QStringLiteral("Select All"), this, [this] { m_terminal.SelectAll(); });
+    if (const auto address = m_terminal.AddressAt(at.x(), at.y())) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Open Link"), this, [this, link = *address] {
+            if (openAddress) {
+                openAddress(link);
+            }
+        });
+    }
+    return menu;
+}
+
+void TerminalView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QSize TerminalView::sizeForCells(int columns, int rows) const {
+    const CellSize cell = m_terminal.CharSize();
+    return {columns * cell.width + Terminal::kMargin + m_scroll->sizeHint().width(),
+            rows * cell.height + Terminal::kMargin};
 }
 
 void TerminalView::mouseDoubleClickEvent(QMouseEvent*) {

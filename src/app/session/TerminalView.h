@@ -10,6 +10,7 @@
 #include "core/terminal/FontMetrics.h"
 #include "core/terminal/TerminalObserver.h"
 
+class QMenu;
 class QScrollBar;
 
 namespace kestrune {
@@ -38,6 +39,14 @@ public:
 
     // Opens a double-clicked web address (the shell's default handler). Errors are ignored.
     std::function<void(const std::string& address)> openAddress;
+    // The context menu's Paste: the clipboard's text goes to the command box, never out.
+    std::function<void()> paste;
+
+    // The right-click menu for a point of the view: Copy (with a selection), Paste, Select All,
+    // and Open Link when a web address is under the point. The caller owns it.
+    QMenu* createContextMenu(const QPoint& at);
+    // The widget size that shows `columns` x `rows` cells in the current font.
+    QSize sizeForCells(int columns, int rows) const;
 
     // The Qt font that stands in for a font name of a session file ("Fixedsys" and any family
     // the system lacks become DejaVu Sans Mono, asked for with the monospace style hint).
@@ -54,6 +63,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void TerminalChanged(unsigned changes) override { modelChanged(changes); }

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -43,10 +44,12 @@ namespace kestrune {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int kFallbackLeft = 1000;
-constexpr int kFallbackTop = 1000;
-constexpr int kFallbackWidth = 6500;
-constexpr int kFallbackHeight = 6500;
+// Without a stored placement (the first start) the window takes this share of the screen,
+// centred: a small square window would wrap a MUD's 80 columns at once.
+constexpr double kFirstStartShare = 0.8;
+// New session windows next to normal ones: this share of the area, each one step further down
+// and to the right.
+constexpr double kNewWindowShare = 2.0 / 3.0;
 
 // One part of a command line as RunShellCommand splits it again: quoted, so blanks in a path
 // stay inside it, with an inner quote doubled.
@@ -143,7 +146,10 @@ MainWindow::MainWindow(QWidget* parent)
     createActions();
     createMenus();
     createToolBar();
-    statusBar()->addWidget(new QLabel(QStringLiteral("Status"), this));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("ConnectionStatus"));
+    statusBar()->addWidget(m_status);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::updateStatus);
     resize(480, 331);  // 7200 x 4965 twips
     loadSettings();
     updateMenus();
@@ -276,8 +282,12 @@ void MainWindow::createActions() {
         connect(*item.action, &QAction::triggered, this, page(item.page));
     }
 
-    m_windowCascadeAction =
-        make(QStringLiteral("&Cascade"), [this] { m_mdiArea->cascadeSubWindows(); });
+    m_windowCascadeAction = make(QStringLiteral("&Cascade"), [this] {
+        m_mdiArea->cascadeSubWindows();
+        for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
+            keepUsable(w);
+        }
+    });
     m_windowTileHorizontalAction = make(QStringLiteral("Tile &Horizontal"), [this] {
         // Qt tiles in a grid; stack the windows top to bottom instead.
         const auto windows = m_mdiArea->subWindowList();
@@ -368,6 +378,11 @@ void MainWindow::updateMenus() {
     }
 }
 
+void MainWindow::updateStatus() {
+    const SessionWindow* s = activeSession();
+    m_status->setText(s ? s->connectionStatus() : QString());
+}
+
 void MainWindow::updateWindowMenu() {
     m_windowMenu->clear();
     const auto windows = m_mdiArea->subWindowList();
@@ -397,8 +412,13 @@ void MainWindow::loadSettings() {
     // Each value that cannot be read puts the whole placement back to the fallback; a later
     // value that can be read still applies.
     auto fallback = [this] {
-        move(kFallbackLeft / kTwipsPerPixel, kFallbackTop / kTwipsPerPixel);
-        resize(kFallbackWidth / kTwipsPerPixel, kFallbackHeight / kTwipsPerPixel);
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize size(static_cast<int>(available.width() * kFirstStartShare),
+                         static_cast<int>(available.height() * kFirstStartShare));
+        resize(size);
+        move(available.x() + (available.width() - size.width()) / 2,
+             available.y() + (available.height() - size.height()) / 2);
     };
     auto step = [&](auto&& apply) {
         try {
@@ -447,7 +467,46 @@ void MainWindow::storeSettings() {
     }
 }
 
+bool MainWindow::askBeforeExit() {
+    std::vector<SessionWindow*> changed;
+    QStringList names;
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
+        if (auto* s = qobject_cast<SessionWindow*>(w->widget()); s && s->needsSaveQuestion()) {
+            changed.push_back(s);
+            names << QStringLiteral("'%1'").arg(fromCp1252(s->session().SessionName()));
+        }
+    }
+    if (changed.empty()) {
+        return true;
+    }
+    // One question for all of them, not one per window.
+    const QString text = changed.size() == 1
+                             ? QStringLiteral("Save the changes to %1?").arg(names.front())
+                             : QStringLiteral("Save the changes to the sessions %1?")
+                                   .arg(names.join(QStringLiteral(", ")));
+    const auto answer = showMessage(this, QMessageBox::Question, text,
+                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer != QMessageBox::Save && answer != QMessageBox::Discard) {
+        return false;
+    }
+    if (answer == QMessageBox::Save) {
+        for (SessionWindow* s : changed) {
+            if (!s->saveBeforeClosing()) {
+                return false;  // those saved so far stay saved and no longer ask
+            }
+        }
+    }
+    for (SessionWindow* s : changed) {
+        s->setCloseDecided();
+    }
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!askBeforeExit()) {
+        event->ignore();
+        return;
+    }
     m_mdiArea->closeAllSubWindows();
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();
@@ -499,17 +558,66 @@ SessionWindow* MainWindow::AddSessionWindow() {
     child->session().CmdHandler().SetBeep([this](std::int32_t n) { Media().Beep(n); });
     QMdiSubWindow* frame = m_mdiArea->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_sessions.Count() == 0) {
-        frame->setWindowState(Qt::WindowMaximized);
-    }
+    connect(child, &SessionWindow::connectionStatusChanged, this, [this, child] {
+        if (activeSession() == child) {
+            updateStatus();
+        }
+    });
+    connect(frame, &QMdiSubWindow::windowStateChanged, this,
+            [this, frame](Qt::WindowStates, Qt::WindowStates now) {
+                if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+                    keepUsable(frame);  // restored: a window born maximized had no normal size
+                }
+            });
     child->session().SetSessionName("Session" + std::to_string(m_sessionCounter));
-    child->show();
+    placeNewWindow(frame);
     m_mdiArea->setActiveSubWindow(frame);
     // The window hands its focus to the command box, and the dialogs opened over it return it
     // there.
     child->commandBox()->setFocus();
     m_sessions.Add(&child->session());
     return child;
+}
+
+void MainWindow::placeNewWindow(QMdiSubWindow* frame) {
+    const auto windows = m_mdiArea->subWindowList();
+    bool othersMaximized = true;
+    int normal = 0;
+    for (const QMdiSubWindow* w : windows) {
+        if (w != frame) {
+            othersMaximized = othersMaximized && w->isMaximized();
+            normal += w->isMaximized() || w->isMinimized() ? 0 : 1;
+        }
+    }
+    if (othersMaximized) {  // the first window too
+        frame->showMaximized();
+        return;
+    }
+    const QSize area = m_mdiArea->viewport()->size();
+    const QSize share(static_cast<int>(area.width() * kNewWindowShare),
+                      static_cast<int>(area.height() * kNewWindowShare));
+    const QSize size = share.expandedTo(frame->sizeHint()).boundedTo(area);
+    // One title bar further per normal window, starting over where the next would leave the area.
+    const int step = std::max(1, frame->height() - frame->widget()->height());
+    const int room =
+        std::max(1, std::min(area.width() - size.width(), area.height() - size.height()));
+    const int offset = (normal * step) % (room + 1);
+    frame->setGeometry(offset, offset, size.width(), size.height());
+    frame->show();
+}
+
+void MainWindow::keepUsable(QMdiSubWindow* frame) {
+    if (frame->isMaximized() || frame->isMinimized()) {
+        return;
+    }
+    const QSize area = m_mdiArea->viewport()->size();
+    const QSize size = frame->size().expandedTo(frame->sizeHint().boundedTo(area));
+    if (size == frame->size()) {
+        return;
+    }
+    const int x = std::max(0, std::min(frame->x(), area.width() - size.width()));
+    const int y = std::max(0, std::min(frame->y(), area.height() - size.height()));
+    frame->setGeometry(x, y, size.width(), size.height());
 }
 
 void MainWindow::unloadQuietly(SessionWindow* session) {
@@ -537,6 +645,7 @@ void MainWindow::NewSession() {
         loading = false;
         child->applyAppearance();
         child->session().SetSessionName("");
+        child->rememberSavedState();
         child->ShowOptions(0);
     } catch (const std::exception&) {
         unloadQuietly(child);
@@ -556,6 +665,7 @@ void MainWindow::OpenFile(const QString& fileName) {
         LoadSessionFile(fileName.toStdString(), child->session());
         loading = false;
         child->applyAppearance();
+        child->rememberSavedState();
         child->ShowOptions(0);
         recentSessions().Add(fileName.toStdString(), child->session().SessionName());
     } catch (const std::exception& e) {

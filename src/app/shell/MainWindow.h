@@ -8,6 +8,7 @@
 #include "core/session/OpenSessionList.h"
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -48,6 +49,7 @@ public:
 
     SessionWindow* activeSession() const;
     QMdiArea* mdiArea() const { return m_mdiArea; }
+    QLabel* statusLabel() const { return m_status; }
     int sessionCounter() const { return m_sessionCounter; }
     // The folder of default.xml; the executable's folder unless tests set another.
     QString applicationFolder() const { return m_appFolder; }
@@ -73,6 +75,12 @@ private:
     void createMenus();
     void createToolBar();
     void updateMenus();
+    void updateStatus();
+    void placeNewWindow(QMdiSubWindow* frame);
+    // Grows a normal (not maximized, not minimized) session window to 80 x 24 cells where the
+    // area has the room, keeping it inside the area.
+    void keepUsable(QMdiSubWindow* frame);
+    bool askBeforeExit();
     void updateWindowMenu();
     void loadSettings();
     void storeSettings();
@@ -90,6 +98,7 @@ private:
     QMdiArea* m_mdiArea;
     QMenu* m_windowMenu = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_status = nullptr;
     OpenSessionList m_sessions;
     std::unique_ptr<platform::SdlAudio> m_audio;
     std::unique_ptr<ShellServices> m_shell;

@@ -27,11 +27,15 @@ bool Selection::Before(const RingPoint& a, const RingPoint& b) const {
     return ageA < ageB || (ageA == ageB && a.column < b.column);
 }
 
-Selection::RingPoint Selection::PointerToCell(std::int32_t x, std::int32_t y) {
+Selection::RingPoint Selection::CellAt(std::int32_t x, std::int32_t y) const {
     const CellSize cell = font_.CharSize();
     x = std::clamp(x, 0, screen_.LastColumn() * cell.width);
     y = std::clamp(y, 0, screen_.LastRow() * cell.height);
-    lastMouse_ = RingPoint{x / cell.width, screen_.ViewLine(y / cell.height)};
+    return RingPoint{x / cell.width, screen_.ViewLine(y / cell.height)};
+}
+
+Selection::RingPoint Selection::PointerToCell(std::int32_t x, std::int32_t y) {
+    lastMouse_ = CellAt(x, y);
     return lastMouse_;
 }
 
@@ -139,15 +143,48 @@ void Selection::Copy() {
     }
 }
 
+bool Selection::LineHasText(std::int32_t ringLine) const {
+    for (const Cell& c : screen_.Line(ringLine)) {
+        if (IsWordByte(c.ch)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Selection::SelectAll() {
+    const std::int32_t newest = screen_.LiveLine(screen_.LastRow());
+    RingPoint first{0, Screen::NextLine(newest)};
+    while (!LineHasText(first.line) && first.line != newest) {
+        first.line = Screen::NextLine(first.line);
+    }
+    if (!LineHasText(first.line)) {
+        anchor_ = end_ = first;
+        changes_.Notify(TerminalObserver::kSelection);
+        return;
+    }
+    RingPoint last{kLineCells - 1, newest};
+    while (!LineHasText(last.line)) {
+        last.line = (last.line - 1) & (Screen::kRingLines - 1);
+    }
+    anchor_ = first;
+    end_ = last;
+    changes_.Notify(TerminalObserver::kSelection);
+}
+
 std::string Selection::WordAtMouse() const {
-    const auto line = screen_.Line(lastMouse_.line);
+    return WordAt(lastMouse_);
+}
+
+std::string Selection::WordAt(RingPoint point) const {
+    const auto line = screen_.Line(point.line);
     auto at = [&line](std::int32_t c) { return line[static_cast<std::size_t>(c)].ch; };
-    std::int32_t left = lastMouse_.column;
+    std::int32_t left = point.column;
     while (IsWordByte(at(left)) && left > 0) {
         --left;
     }
     const std::int32_t start = IsWordByte(at(left)) ? 0 : left + 1;
-    std::int32_t right = lastMouse_.column;
+    std::int32_t right = point.column;
     while (IsWordByte(at(right)) && right < kLineCells - 1) {
         ++right;
     }
@@ -159,20 +196,37 @@ std::string Selection::WordAtMouse() const {
     return word;
 }
 
-std::optional<std::string> Selection::DoubleClick() const {
-    std::string word = WordAtMouse();
-    constexpr std::string_view kScheme = "http://";
-    if (word.size() < kScheme.size()) {
-        return std::nullopt;
+namespace {
+
+bool StartsWithNoCase(std::string_view word, std::string_view prefix) {
+    if (word.size() < prefix.size()) {
+        return false;
     }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
         const char c = word[i];
         const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != kScheme[i]) {
-            return std::nullopt;
+        if (lower != prefix[i]) {
+            return false;
         }
     }
-    return word;
+    return true;
+}
+
+std::optional<std::string> AddressIn(std::string word) {
+    if (StartsWithNoCase(word, "http://") || StartsWithNoCase(word, "https://")) {
+        return word;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Selection::DoubleClick() const {
+    return AddressIn(WordAtMouse());
+}
+
+std::optional<std::string> Selection::AddressAt(std::int32_t x, std::int32_t y) const {
+    return AddressIn(WordAt(CellAt(x, y)));
 }
 
 }  // namespace kestrune

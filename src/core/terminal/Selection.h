@@ -35,9 +35,15 @@ public:
     void MouseMove(std::int32_t x, std::int32_t y);
     void MouseUp(std::int32_t x, std::int32_t y);
     // The word around the cell of the latest mouse event, and that word when it is a web address
-    // to open ("http://", any case); the caller hands it to the shell unchanged.
+    // to open ("http://" or "https://", any case); the caller hands it to the shell unchanged.
     std::string WordAtMouse() const;
     std::optional<std::string> DoubleClick() const;
+    // The web address under a point in pixels, as DoubleClick finds it, without moving the
+    // selection or the latest mouse cell (a context menu asks before anything is clicked).
+    std::optional<std::string> AddressAt(std::int32_t x, std::int32_t y) const;
+    // Selects every line of the history and the screen from the first one holding text to the
+    // last one holding text; without any text nothing is selected.
+    void SelectAll();
 
     bool HasSelection() const { return !(anchor_ == end_); }
     std::optional<ViewSelection> InView() const;
@@ -59,7 +65,10 @@ private:
     };
 
     bool Before(const RingPoint& a, const RingPoint& b) const;
+    RingPoint CellAt(std::int32_t x, std::int32_t y) const;
     RingPoint PointerToCell(std::int32_t x, std::int32_t y);
+    std::string WordAt(RingPoint point) const;
+    bool LineHasText(std::int32_t ringLine) const;
     void SetEnd(RingPoint end);
 
     Screen& screen_;

@@ -142,6 +142,10 @@ public:
     void MouseUp(std::int32_t x, std::int32_t y) { selection_.MouseUp(x, y); }
     std::string WordAtMouse() const { return selection_.WordAtMouse(); }
     std::optional<std::string> DoubleClick() const { return selection_.DoubleClick(); }
+    std::optional<std::string> AddressAt(std::int32_t x, std::int32_t y) const {
+        return selection_.AddressAt(x, y);
+    }
+    void SelectAll() { selection_.SelectAll(); }
     bool HasSelection() const { return selection_.HasSelection(); }
     std::optional<ViewSelection> SelectionInView() const { return selection_.InView(); }
     std::string SelectedText() const { return selection_.Text(); }

@@ -187,7 +187,7 @@ TEST(Selection, ChangeNotifiedOnlyWhenTheEndMoves) {
     EXPECT_EQ(changes, (std::vector<unsigned>{Terminal::kSelection}));
 }
 
-TEST(DoubleClick, OpensOnlyWordsThatStartWithHttp) {
+TEST(DoubleClick, OpensOnlyWordsThatStartWithHttpOrHttps) {
     struct Case {
         const char* line;
         int column;
@@ -198,7 +198,10 @@ TEST(DoubleClick, OpensOnlyWordsThatStartWithHttp) {
              Case{"see http://example.org/a, ok", 10, "http://example.org/a,", true},
              Case{"see http://example.org/a, ok", 4, "http://example.org/a,", true},
              Case{"HTTP://LOUD.example now", 0, "HTTP://LOUD.example", true},
-             Case{"go https://secure.example", 8, "https://secure.example", false},
+             Case{"go https://secure.example", 8, "https://secure.example", true},
+             Case{"Https://Mixed.example/x?y=1", 3, "Https://Mixed.example/x?y=1", true},
+             Case{"ftp://files.example", 3, "ftp://files.example", false},
+             Case{"https:/", 2, "https:/", false},
              Case{"plain words here", 7, "words", false},
              Case{"two  spaces", 4, "", false},
              Case{"http:/", 2, "http:/", false},
@@ -212,6 +215,37 @@ TEST(DoubleClick, OpensOnlyWordsThatStartWithHttp) {
             EXPECT_EQ(*t.vt.DoubleClick(), c.word);
         }
     }
+}
+
+// A context menu looks at the point under the pointer without disturbing what was selected.
+TEST(DoubleClick, AddressAtAPointLeavesTheSelectionAlone) {
+    SelectTerminal t;
+    t.Feed("read https://a.example/x now\r\nplain text\r\n");
+    t.Drag(1, 0, 1, 4);
+    ASSERT_EQ(t.vt.SelectedText(), "plain");
+    EXPECT_EQ(t.vt.AddressAt(SelectTerminal::X(9), SelectTerminal::Y(0)),
+              std::optional<std::string>("https://a.example/x"));
+    EXPECT_EQ(t.vt.AddressAt(SelectTerminal::X(1), SelectTerminal::Y(0)), std::nullopt);
+    EXPECT_EQ(t.vt.AddressAt(SelectTerminal::X(2), SelectTerminal::Y(1)), std::nullopt);
+    EXPECT_EQ(t.vt.SelectedText(), "plain");
+    EXPECT_EQ(t.vt.WordAtMouse(), "plain");
+}
+
+TEST(Selection, SelectAllTakesEveryLineWithTextInHistoryAndScreen) {
+    SelectTerminal t;
+    t.vt.SelectAll();  // a fresh terminal holds no text
+    EXPECT_FALSE(t.vt.HasSelection());
+
+    std::string lines = "\r\n\r\nfirst line\r\n";
+    for (int i = 0; i < 40; ++i) {  // more than a screen: the first line is in the history
+        lines += "line " + std::to_string(i) + "   \r\n";
+    }
+    t.Feed(lines + "last");
+    t.vt.SelectAll();
+    const std::string text = t.vt.SelectedText();
+    EXPECT_EQ(text.substr(0, 20), "first line\r\nline 0\r\n");
+    EXPECT_EQ(text.substr(text.size() - 13), "line 39\r\nlast");
+    EXPECT_EQ(t.Copied(), text);
 }
 
 TEST(DoubleClick, WordAtTheEdgesOfTheLine) {

@@ -177,7 +177,7 @@ void Session::AddToAnsiBuffer(const std::string& text) {
 }
 
 std::string Session::WriteTerminal(std::string_view text) {
-    std::string plain = terminal_->AddToAnsiBuffer(text);
+    std::string plain = terminal_->WriteOwnText(text);
     if (observer_) {
         observer_->TerminalWritten(plain);
     }

@@ -202,6 +202,24 @@ TEST(SessionPipeline, AChunkLongerThanTheActionBufferFiresEveryMatchInTextOrder)
     EXPECT_EQ(sent, expected);
 }
 
+TEST(SessionPipeline, OwnTextBetweenTheHalvesOfASplitSequenceLeavesItIntact) {
+    // The read ends inside a colour sequence; an action's echo and a status line are written
+    // before the rest arrives.
+    Fixture f;
+    f.session->CmdHandler().Actions().Add("loot", "You see (\\w+) number 17", "get %1\r\n", false,
+                                          true, false);
+    f.session->CmdHandler().Actions().Add("first", "^xx", "get\r\n", false, true, false);
+    f.Connected();
+    f.socket->Arrive("xx\r\nYou see \x1b[1;3");
+    f.socket->Fail("slow");
+    f.socket->state = SocketState::Connected;
+    f.socket->Arrive("3mgold\x1b[0m number 17\r\n");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"shown xx\nYou see ", "shown get\n", "send get\r\n",
+                                               "shown \n#Error: slow.\n", "close", "state 0",
+                                               "shown gold number 17\n", "shown get gold\n",
+                                               "send get gold\r\n"}));
+}
+
 TEST(SessionPipeline, SubstitutesRewriteTheRawChunkBeforeTheTerminal) {
     Fixture f;
     // \a matches one escape sequence: red becomes green before the terminal sees it.

@@ -77,10 +77,7 @@ std::vector<RecentSessionList::Entry> RecentSessionList::readStored(
             // A file that is gone is dropped, unless this list still shows it.
             if (exists || GetIndex(file) >= 0) {
                 // A file listed twice ends up once, at its later place.
-                auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-                    return equalsUpper(e.fileName, file);
-                });
-                if (it != entries.end()) {
+                if (auto it = findFile(entries, file); it != entries.end()) {
                     entries.erase(it);
                 }
                 entries.push_back({file, session});

@@ -1,12 +1,17 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
@@ -57,29 +62,73 @@ void BM_SaveSessionFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSessionFile)->Unit(benchmark::kMillisecond);
 
+// 10,000 aliases, each with its own pattern, as a player's big alias file holds them.
+void FillManyAliases(Session& session) {
+    CommandHandler& cmd = session.CmdHandler();
+    for (int i = 0; i < 10000; ++i) {
+        const std::string n = std::to_string(i);
+        cmd.Aliases().Add("alias" + n, "^go" + n + " (\\w+)$", "say <" + n + "> %1\r\n", false,
+                          true, false);
+    }
+}
+
+// Resident memory of this process, in bytes.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+double HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Argument 0: 5,000 rules of each kind and 500 key bindings; 1: 10,000 aliases. Counters, in MB:
+// the resident memory the load adds to an empty session (right after it, and once the memory the
+// parse gave back is returned to the system) and the heap the loaded rules hold.
 void BM_LoadSessionFile(benchmark::State& state) {
     const std::string path = TempFile("load.xml");
     {
         Session session;
-        FillLargeSession(session);
+        if (state.range(0) == 0) {
+            FillLargeSession(session);
+        } else {
+            FillManyAliases(session);
+        }
         SaveSessionFile(path, session);
     }
+    double residentAdded = 0;
+    double residentKept = 0;
+    double heapAdded = 0;
     for (auto _ : state) {
         // A fresh session each time, as the program opens a file; making it and throwing it
         // away (thousands of compiled patterns) are not part of the load.
         state.PauseTiming();
         auto session = std::make_unique<Session>();
         session->CmdHandler();
+        ::malloc_trim(0);
+        const double residentBefore = ResidentBytes();
+        const double heapBefore = HeapInUse();
         state.ResumeTiming();
         LoadSessionFile(path, *session);
         benchmark::DoNotOptimize(session->CmdHandler().Actions().Count());
         state.PauseTiming();
+        residentAdded = std::max(residentAdded, ResidentBytes() - residentBefore);
+        heapAdded = std::max(heapAdded, HeapInUse() - heapBefore);
+        ::malloc_trim(0);  // what the parse used and gave back
+        residentKept = std::max(residentKept, ResidentBytes() - residentBefore);
         session.reset();
         state.ResumeTiming();
     }
+    state.counters["rss_added_MB"] = residentAdded / 1e6;
+    state.counters["rss_kept_MB"] = residentKept / 1e6;
+    state.counters["heap_added_MB"] = heapAdded / 1e6;
     std::remove(path.c_str());
 }
-BENCHMARK(BM_LoadSessionFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSessionFile)->ArgName("aliases10k")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The file layer alone: parsing and reading every value, into a target that keeps nothing.
 class DiscardingTarget : public SessionFileTarget {
@@ -128,7 +177,21 @@ BENCHMARK(BM_ReadSessionFileOnly)->Unit(benchmark::kMillisecond);
 
 #ifdef KESTRUNE_BENCH_PIPELINE
 
-// Colour-dense MUD output: several colour changes per line, a prompt now and then.
+constexpr const char* kFloodEnd = "The flood is over.";
+constexpr const char* kFloodDone = "flood done\r\n";
+constexpr const char* kFired = "get gold\r\n";
+
+std::size_t Occurrences(std::string_view text, std::string_view needle) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(needle); at != std::string_view::npos;
+         at = text.find(needle, at + needle.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// Colour-dense MUD output: several colour changes per line, a prompt now and then; it ends with
+// a line of its own that one action answers, so the server knows when every command has come.
 std::string Corpus(std::size_t bytes) {
     const char* lines[] = {
         "\x1b[1;32mA goblin\x1b[0m hits you \x1b[1;31m[12]\x1b[0m with its "
@@ -148,6 +211,7 @@ std::string Corpus(std::size_t bytes) {
         corpus += lines[i % 5];
     }
     corpus.resize(bytes);
+    corpus += std::string("\r\n") + kFloodEnd + "\r\n";
     return corpus;
 }
 
@@ -157,9 +221,17 @@ std::string PipelineSessionFile() {
     CommandHandler& cmd = session.CmdHandler();
     for (int i = 0; i < 100; ++i) {
         const std::string n = std::to_string(i);
-        cmd.Actions().Add("action" + n,
-                          i == 0 ? "You see (\\w+) number 17" : "^(\\w+) whispers secret " + n,
-                          "get %1\r\n", false, true, false);
+        // Action 0 fires on every "You see" line, action 1 once on the flood's last line; the
+        // others never match but are searched all the same.
+        std::string pattern = "^(\\w+) whispers secret " + n;
+        std::string command = "get %1\r\n";
+        if (i == 0) {
+            pattern = "You see (\\w+) number 17";
+        } else if (i == 1) {
+            pattern = "^" + std::string(kFloodEnd);
+            command = kFloodDone;
+        }
+        cmd.Actions().Add("action" + n, pattern, command, false, true, false);
     }
     const char* subst[] = {"goblin", "dagger", "Market", "wand", "temple",
                            "Merlin", "gold",   "lying",  "next", "meet"};
@@ -173,15 +245,21 @@ std::string PipelineSessionFile() {
 }
 
 // CPU seconds of kestrune-cli connect from start to the server's close, for 20 MB; argument 1 loads
-// the session file with 100 actions and 10 substitutes, 0 runs without rules.
+// the session file with 100 actions and 10 substitutes, 0 runs without rules. With the rules the
+// counters say how many matches fired (commands the server received) of how many the text holds.
 void BM_CliConnectPipeline(benchmark::State& state) {
     const std::size_t bytes = 20u << 20;
     const std::string corpus = Corpus(bytes);
     const bool withRules = state.range(0) != 0;
     const std::string sessionFile = withRules ? PipelineSessionFile() : std::string();
+    double fired = 0;
     for (auto _ : state) {
         test::ScriptedServer server;
-        server.Send(corpus).Close();
+        server.Send(corpus);
+        if (withRules) {
+            server.Expect(kFloodDone);
+        }
+        server.Close();
         server.Start(std::chrono::seconds(120));
         const std::string port = std::to_string(server.port());
         const pid_t pid = ::fork();
@@ -209,9 +287,18 @@ void BM_CliConnectPipeline(benchmark::State& state) {
             static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         state.SetIterationTime(cpu);
+        if (!server.Failure().empty()) {
+            state.SkipWithError(server.Failure().c_str());
+            break;
+        }
+        fired = static_cast<double>(Occurrences(server.Received(), kFired));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     if (withRules) {
+        state.counters["fired"] = fired;
+        // Every "You see" line that arrived whole.
+        state.counters["matches"] =
+            static_cast<double>(Occurrences(corpus, "You see \x1b[1;33mgold\x1b[0m number 17"));
         std::remove(sessionFile.c_str());
     }
 }

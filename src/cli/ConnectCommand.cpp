@@ -204,8 +204,8 @@ int runConnect(const Args& args) {
 
     session.Connect();
     const int status = session.State() == SocketState::Closed ? 1 : app.exec();
+    // Every way out ends with a status line, and a status line ends its own line.
     session.SetObserver(nullptr);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
     if (status != 0) {
         std::cerr << "kestrune-cli: could not connect to " << session.Host << " port "

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "base/regex/DialectTranslator.h"
 #include "base/text/Utf.h"
@@ -82,6 +83,24 @@ const std::uint8_t* windows1252Tables() {
     return tables;
 }
 
+// One match data per thread and code unit size, grown to the most groups a pattern has needed:
+// a search copies its offsets out before the next one starts, and a match data of its own per
+// pattern (with the frames the interpreter keeps in it) would cost kilobytes per rule.
+template <class MatchData, void (*Free)(MatchData*)>
+struct SharedMatchData {
+    MatchData* data = nullptr;
+    std::uint32_t pairs = 0;
+    SharedMatchData() = default;
+    SharedMatchData(const SharedMatchData&) = delete;
+    SharedMatchData& operator=(const SharedMatchData&) = delete;
+    ~SharedMatchData() { Free(data); }
+    void reset(MatchData* d, std::uint32_t n) {
+        Free(data);
+        data = d;
+        pairs = d ? n : 0;
+    }
+};
+
 template <class CharT>
 struct Pcre;
 
@@ -106,18 +125,24 @@ struct Pcre<char> {
                                ctx);
     }
     static void jit(Code* code) { pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE); }
-    static MatchData* data(Code* code) {
-        return pcre2_match_data_create_from_pattern_8(code, nullptr);
+    static std::uint32_t pairs(const Code* code) {
+        std::uint32_t captures = 0;
+        pcre2_pattern_info_8(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+        return captures + 1;
+    }
+    static MatchData* sharedData(std::uint32_t pairs) {
+        thread_local SharedMatchData<MatchData, pcre2_match_data_free_8> shared;
+        if (shared.pairs < pairs) {
+            shared.reset(pcre2_match_data_create_8(pairs, nullptr), pairs);
+        }
+        return shared.data;
     }
     static int match(const Code* code, SPtr s, std::size_t n, std::size_t start, MatchData* d,
                      MatchContext* m) {
         return pcre2_match_8(code, s, n, start, 0, d, m);
     }
     static PCRE2_SIZE* ovector(MatchData* d) { return pcre2_get_ovector_pointer_8(d); }
-    static void free(Code* c, MatchData* d) {
-        pcre2_match_data_free_8(d);
-        pcre2_code_free_8(c);
-    }
+    static void free(Code* c) { pcre2_code_free_8(c); }
     static std::string message(int err) {
         PCRE2_UCHAR8 buf[256];
         pcre2_get_error_message_8(err, buf, sizeof buf);
@@ -163,18 +188,24 @@ struct Pcre<char16_t> {
                                 off, ctx);
     }
     static void jit(Code* code) { pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE); }
-    static MatchData* data(Code* code) {
-        return pcre2_match_data_create_from_pattern_16(code, nullptr);
+    static std::uint32_t pairs(const Code* code) {
+        std::uint32_t captures = 0;
+        pcre2_pattern_info_16(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+        return captures + 1;
+    }
+    static MatchData* sharedData(std::uint32_t pairs) {
+        thread_local SharedMatchData<MatchData, pcre2_match_data_free_16> shared;
+        if (shared.pairs < pairs) {
+            shared.reset(pcre2_match_data_create_16(pairs, nullptr), pairs);
+        }
+        return shared.data;
     }
     static int match(const Code* code, SPtr s, std::size_t n, std::size_t start, MatchData* d,
                      MatchContext* m) {
         return pcre2_match_16(code, s, n, start, 0, d, m);
     }
     static PCRE2_SIZE* ovector(MatchData* d) { return pcre2_get_ovector_pointer_16(d); }
-    static void free(Code* c, MatchData* d) {
-        pcre2_match_data_free_16(d);
-        pcre2_code_free_16(c);
-    }
+    static void free(Code* c) { pcre2_code_free_16(c); }
     static std::string message(int err) {
         PCRE2_UCHAR16 buf[256];
         int n = pcre2_get_error_message_16(err, buf, 256);
@@ -241,7 +272,7 @@ template <class CharT>
 struct BasicRegExp<CharT>::Program {
     using P = Pcre<CharT>;
     typename P::Code* code = nullptr;
-    typename P::MatchData* data = nullptr;
+    std::uint32_t pairs = 0;  // offset pairs a match fills: the whole match and every group
     std::string error;
     std::size_t groupCount = 0;
     BasicRequiredLiterals<CharT> literals;
@@ -255,7 +286,7 @@ struct BasicRegExp<CharT>::Program {
     Program& operator=(const Program&) = delete;
     ~Program() {
         if (code)
-            P::free(code, data);
+            P::free(code);
     }
 };
 
@@ -320,7 +351,7 @@ const typename BasicRegExp<CharT>::Program& BasicRegExp<CharT>::program() const 
             if (!prog->code) {
                 prog->error = "Syntax error in regular expression: " + P::message(err);
             } else {
-                prog->data = P::data(prog->code);
+                prog->pairs = P::pairs(prog->code);
                 prog->groupCount = t.groupCount;
                 prog->literals.caseless = ignoreCase_;
                 prog->literals.singleLine = t.singleLine;
@@ -366,7 +397,10 @@ bool BasicRegExp<CharT>::Search(View text, std::size_t start, MatchSpan& span) c
     }
     static const CharT empty[1] = {};
     auto subject = reinterpret_cast<typename P::SPtr>(text.data() ? text.data() : empty);
-    int rc = P::match(prog.code, subject, text.size(), start, prog.data, P::context());
+    typename P::MatchData* data = P::sharedData(prog.pairs);
+    if (!data)
+        throw std::bad_alloc();
+    int rc = P::match(prog.code, subject, text.size(), start, data, P::context());
     if (rc == PCRE2_ERROR_NOMATCH)
         return false;
     if (rc < 0) {
@@ -375,7 +409,7 @@ bool BasicRegExp<CharT>::Search(View text, std::size_t start, MatchSpan& span) c
             throw RegexError("Regular expression too complex for this text");
         throw RegexError("Regular expression failed: " + P::message(rc));
     }
-    const PCRE2_SIZE* ov = P::ovector(prog.data);
+    const PCRE2_SIZE* ov = P::ovector(data);
     span.groups.resize(prog.groupCount + 1);
     for (std::size_t i = 0; i <= prog.groupCount; ++i) {
         if (i < static_cast<std::size_t>(rc) && ov[2 * i] != PCRE2_UNSET)

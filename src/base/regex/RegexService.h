@@ -9,8 +9,10 @@
 // A pattern is compiled when it is first used, so setting `Pattern` never fails; a pattern the
 // dialect rejects makes `Execute`, `Test` and `Replace` throw `RegexError`. The first search of a
 // compiled pattern is interpreted; the second JIT-compiles it, so a pattern tried once (a rule's
-// syntax check) costs only its compilation. Objects, and the copies that share a compiled
-// pattern, are meant for one thread at a time.
+// syntax check) costs only its compilation. The offsets of a match are taken in a match data
+// each thread shares among all its patterns, so a compiled pattern costs only its code (a few
+// hundred bytes for a rule). Objects, and the copies that share a compiled pattern, are meant
+// for one thread at a time.
 
 #include <cstddef>
 #include <memory>

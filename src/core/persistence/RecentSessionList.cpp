@@ -35,6 +35,12 @@ std::string asString(const SettingValue& v) {
     throw Error(kErrRegistryType, "UnKnown data type.", "RecentCollection.Load");
 }
 
+template <class Entries>
+auto findFile(Entries& entries, std::string_view fileName) {
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const auto& e) { return equalsUpper(e.fileName, fileName); });
+}
+
 }  // namespace
 
 RecentSessionList::RecentSessionList() {
@@ -45,73 +51,116 @@ RecentSessionList::~RecentSessionList() {
     Store();
 }
 
-void RecentSessionList::load() {
-    SettingsStore reg;
+std::vector<RecentSessionList::Entry> RecentSessionList::readStored(
+    const std::function<std::optional<SettingValue>(std::string_view)>& stored) const {
+    std::vector<Entry> entries;
     try {
-        const auto countValue = reg.GetSetting(HKEY_LOCAL_MACHINE, kRecentKey, "RecentCount");
-        const auto* count = std::get_if<std::int32_t>(&countValue);
+        const auto countValue = stored("RecentCount");
+        const auto* count = countValue ? std::get_if<std::int32_t>(&*countValue) : nullptr;
         if (count == nullptr) {
-            return;
+            return entries;
         }
         for (std::int32_t n = 0; n < *count; ++n) {
             const std::string suffix = std::to_string(n);
-            const std::string file =
-                asString(reg.GetSetting(HKEY_LOCAL_MACHINE, kRecentKey, "File" + suffix));
-            const std::string session =
-                asString(reg.GetSetting(HKEY_LOCAL_MACHINE, kRecentKey, "Session" + suffix));
+            const auto fileValue = stored("File" + suffix);
+            const auto sessionValue = stored("Session" + suffix);
+            if (!fileValue || !sessionValue) {
+                break;  // the first missing value ends the reading; what was read stays
+            }
+            const std::string file = asString(*fileValue);
+            const std::string session = asString(*sessionValue);
             std::error_code ec;
             const bool exists = !file.empty() && std::filesystem::is_regular_file(file, ec);
             if (ec && ec != std::errc::no_such_file_or_directory) {
-                return;  // a name the file system rejects ends the loading
+                break;  // a name the file system rejects ends the reading
             }
-            if (exists) {
-                // Through Add, not push_back: a file listed twice ends up once, at its later place.
-                auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-                    return equalsUpper(e.fileName, file);
-                });
-                if (it != entries_.end()) {
-                    entries_.erase(it);
+            // A file that is gone is dropped, unless this list still shows it.
+            if (exists || GetIndex(file) >= 0) {
+                // A file listed twice ends up once, at its later place.
+                if (auto it = findFile(entries, file); it != entries.end()) {
+                    entries.erase(it);
                 }
-                entries_.push_back({file, session});
+                entries.push_back({file, session});
             }
         }
     } catch (const Error&) {
-        // The first failure ends the loading; what was read so far stays.
+        // A value of another type ends the reading too.
     }
+    return entries;
 }
 
-void RecentSessionList::Store() const {
-    const std::int32_t n = std::min(Count(), kMaxStored);
-    const std::int32_t first = Count() - n;  // the newest entries, renumbered from 0
-    std::vector<std::pair<std::string, SettingInput>> values;
-    values.emplace_back("RecentCount", n);
-    for (std::int32_t i = 0; i < n; ++i) {
-        const Entry& e = entries_[static_cast<std::size_t>(first + i)];
-        values.emplace_back("File" + std::to_string(i), e.fileName);
-        values.emplace_back("Session" + std::to_string(i), e.sessionName);
+void RecentSessionList::load() {
+    SettingsStore reg;
+    if (!reg.ExistsKey(HKEY_LOCAL_MACHINE, kRecentKey)) {
+        return;
     }
+    entries_ = readStored([&](std::string_view name) -> std::optional<SettingValue> {
+        try {
+            return reg.GetSetting(HKEY_LOCAL_MACHINE, kRecentKey, name);
+        } catch (const Error& e) {
+            if (e.number == kErrRegistryNoValue) {
+                return std::nullopt;
+            }
+            throw;
+        }
+    });
+}
+
+void RecentSessionList::Store() {
+    std::vector<Entry> merged;
     try {
-        SettingsStore().SetSettings(HKEY_LOCAL_MACHINE, kRecentKey, values);
+        SettingsStore().UpdateSettings(
+            HKEY_LOCAL_MACHINE, kRecentKey, [&](const SettingsStore::StoredValue& stored) {
+                merged = readStored(stored);
+                for (const Change& c : unstored_) {
+                    c(merged);
+                }
+                if (merged.size() > static_cast<std::size_t>(kMaxStored)) {
+                    merged.erase(merged.begin(), merged.end() - kMaxStored);  // the newest stay
+                }
+                std::vector<std::pair<std::string, SettingInput>> values;
+                values.emplace_back("RecentCount", static_cast<std::int32_t>(merged.size()));
+                for (std::size_t i = 0; i < merged.size(); ++i) {
+                    values.emplace_back("File" + std::to_string(i), merged[i].fileName);
+                    values.emplace_back("Session" + std::to_string(i), merged[i].sessionName);
+                }
+                return values;
+            });
     } catch (const Error&) {
-        // Storing is best effort: a missing key or a read-only file loses only this write.
+        // Storing is best effort: a missing key, a read-only or locked file keeps the changes
+        // here for the next store.
+        return;
     }
+    unstored_.clear();
+    entries_ = std::move(merged);
 }
 
-void RecentSessionList::Add(std::string_view fileName, std::string_view sessionName) {
-    if (const std::int32_t i = GetIndex(fileName); i >= 0) {
-        entries_.erase(entries_.begin() + i);
-    }
-    entries_.push_back({std::string(fileName), std::string(sessionName)});
+void RecentSessionList::change(Change c) {
+    c(entries_);
+    unstored_.push_back(std::move(c));
     Store();
+}
+
+// Changes go by file name, the identity of an entry: the stored list may hold others in between.
+void RecentSessionList::Add(std::string_view fileName, std::string_view sessionName) {
+    change([file = std::string(fileName), session = std::string(sessionName)](auto& entries) {
+        if (auto it = findFile(entries, file); it != entries.end()) {
+            entries.erase(it);
+        }
+        entries.push_back({file, session});
+    });
 }
 
 void RecentSessionList::Remove(std::int32_t index) {
     if (index == -1) {
         return;
     }
-    entries_.erase(entries_.begin() +
-                   static_cast<std::ptrdiff_t>(checked(index, "RecentCollection.Remove")));
-    Store();
+    const std::string file = entries_[checked(index, "RecentCollection.Remove")].fileName;
+    change([file](auto& entries) {
+        if (auto it = findFile(entries, file); it != entries.end()) {
+            entries.erase(it);
+        }
+    });
 }
 
 void RecentSessionList::Remove(std::string_view fileName) {
@@ -143,13 +192,21 @@ std::string RecentSessionList::ItemFileName(std::int32_t index) const {
 }
 
 void RecentSessionList::SetItemSessionName(std::int32_t index, std::string_view value) {
-    entries_[checked(index, "RecentCollection.ItemSessionName")].sessionName = value;
-    Store();
+    const std::string file = entries_[checked(index, "RecentCollection.ItemSessionName")].fileName;
+    change([file, session = std::string(value)](auto& entries) {
+        if (auto it = findFile(entries, file); it != entries.end()) {
+            it->sessionName = session;
+        }
+    });
 }
 
 void RecentSessionList::SetItemFileName(std::int32_t index, std::string_view value) {
-    entries_[checked(index, "RecentCollection.ItemFileName")].fileName = value;
-    Store();
+    const std::string file = entries_[checked(index, "RecentCollection.ItemFileName")].fileName;
+    change([file, renamed = std::string(value)](auto& entries) {
+        if (auto it = findFile(entries, file); it != entries.end()) {
+            it->fileName = renamed;
+        }
+    });
 }
 
 RecentSessionList& recentSessions() {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
 
@@ -11,9 +15,12 @@ namespace kestrune {
 // the entry added longest ago; Add appends, so the newest entry is last. File names are the
 // identity of an entry and compare without regard to letter case.
 //
-// The list loads itself from the settings store when it is created and writes itself back
-// whenever it changes (and once more when it is destroyed), so a crash loses nothing. Its errors
-// carry sources named "RecentCollection.<member>", as they always have.
+// The list loads itself from the settings store when it is created and stores every change at
+// once (and once more when it is destroyed), so a crash loses nothing. Several programs may share
+// one store: a change is made to the list as stored, inside one transaction, and the list then
+// holds the result, so what another program stored meanwhile stays. A change the store cannot
+// take (a locked file) is kept here and made with the next store that succeeds. Its errors carry
+// sources named "RecentCollection.<member>", as they always have.
 class RecentSessionList {
 public:
     // At most this many entries are stored: the newest ones.
@@ -40,18 +47,27 @@ public:
     std::int32_t GetIndex(std::string_view fileName) const;
     std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }
 
-    // Writes the newest kMaxStored entries to the store; the first error ends it silently.
-    void Store() const;
+    // Makes the changes not yet stored to the stored list and writes its newest kMaxStored
+    // entries; an error leaves them waiting, silently.
+    void Store();
 
 private:
     struct Entry {
         std::string fileName;
         std::string sessionName;
     };
+    using Change = std::function<void(std::vector<Entry>&)>;
+    // The stored entries, read by the loading rules; an entry whose file is gone is kept only
+    // when it is in this list too.
+    std::vector<Entry> readStored(
+        const std::function<std::optional<SettingValue>(std::string_view)>& stored) const;
     void load();
+    // Makes the change here and, through Store, to the stored list.
+    void change(Change change);
     std::size_t checked(std::int32_t index, const char* source) const;
 
     std::vector<Entry> entries_;
+    std::vector<Change> unstored_;
 };
 
 // The process's one recent list, created (and loaded) on first use, stored at process end.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/text/Convert.h"
+#include "base/text/Utf.h"
 #include "core/commands/ToolBox.h"
 #include "core/persistence/SessionFileText.h"
 
@@ -232,6 +233,28 @@ bool DeclaresUtf8(std::string_view bytes) {
     return prolog.find("utf-8") != std::string::npos;
 }
 
+// The offset of the first byte that is no part of a well-formed UTF-8 character (RFC 3629: no
+// overlong form, surrogate or value past U+10FFFF), or npos.
+std::size_t FirstMalformedUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const text::Utf8Char c = text::DecodeUtf8(bytes.substr(i), text::Utf8Check::Strict);
+        if (!c.codePoint) {
+            return i;
+        }
+        i += c.length;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t LineAt(std::string_view bytes, std::size_t offset) {
+    const std::string_view before = bytes.substr(0, std::min(offset, bytes.size()));
+    return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
 [[noreturn]] void ThrowParseError(std::size_t line, const std::string& reason) {
     throw Error(kErrSessionFileParse,
                 "XML Parse error.\r\nLine " + std::to_string(line) + ": " + reason,
@@ -264,11 +287,17 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
     // character), which makes offsets of parse errors refer to this buffer.
     constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
     std::string utf8;
-    if (std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        bytes.erase(0, kUtf8Bom.size());
+    const bool bom = std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom;
+    if (bom || DeclaresUtf8(bytes)) {
         utf8 = std::move(bytes);
-    } else if (DeclaresUtf8(bytes)) {
-        utf8 = std::move(bytes);
+        if (bom) {
+            utf8.erase(0, kUtf8Bom.size());
+        }
+        // A file that says it is UTF-8 and is not is refused rather than read with guesses: the
+        // overlong C0 AF, for one, would otherwise become "/" in a command.
+        if (const std::size_t bad = FirstMalformedUtf8(utf8); bad != std::string_view::npos) {
+            ThrowParseError(LineAt(utf8, bad), "invalid UTF-8 sequence in a file declared UTF-8");
+        }
     } else {
         utf8 = text::Latin1ToUtf8(bytes);
     }
@@ -283,11 +312,7 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
                         pugi::encoding_utf8);
     if (!parsed) {
         const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
-        const std::size_t end = std::min(offset, utf8.size());
-        const std::size_t line =
-            1 + static_cast<std::size_t>(std::count(
-                    utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-        ThrowParseError(line, parsed.description());
+        ThrowParseError(LineAt(utf8, offset), parsed.description());
     }
 
     const pugi::xml_node root = doc.child("savefile");

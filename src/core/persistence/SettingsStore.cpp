@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 #include "base/Error.h"
@@ -12,8 +16,30 @@ namespace kestrune {
 
 namespace {
 
-// Another process may hold the write lock for a moment; wait for it rather than fail.
-constexpr int kBusyTimeoutMs = 5000;
+// Another process may hold the lock for a moment; wait for it rather than fail, but not for long:
+// the program asks the store several times while its first window opens.
+constexpr auto kBusyWait = std::chrono::seconds(1);
+constexpr int kBusyPollMs = 5;
+
+// Set once a wait ran out; cleared by the next call that is not kept waiting.
+std::atomic<bool> g_lockedOut{false};
+std::atomic<bool> g_warned{false};
+std::mutex g_warningMutex;
+std::function<void(const std::string&)> g_warningHandler;
+
+void warnLocked(const std::string& file) {
+    if (g_warned.exchange(true)) {
+        return;
+    }
+    const std::string message =
+        "The settings file " + file + " is locked by another program; settings are not stored.";
+    std::lock_guard lock(g_warningMutex);
+    if (g_warningHandler) {
+        g_warningHandler(message);
+    } else {
+        std::fprintf(stderr, "kestrune: %s\n", message.c_str());
+    }
+}
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys(root INTEGER NOT NULL, path TEXT NOT NULL COLLATE NOCASE,"
@@ -46,18 +72,23 @@ public:
         if (create) {
             std::filesystem::create_directories(settingsFolder(), ec);
         }
-        const std::string file = settingsFile().string();
+        file_ = settingsFile().string();
         const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             close();
             return;
         }
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_handler(db_, &Database::onBusy, this);
         if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
             close();
         }
     }
-    ~Database() { close(); }
+    ~Database() {
+        if (!keptWaiting_) {
+            g_lockedOut = false;
+        }
+        close();
+    }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -67,6 +98,26 @@ public:
     bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == 0; }
 
 private:
+    // SQLite asks this while the file is locked; nonzero means try again.
+    static int onBusy(void* self, int attempts) {
+        auto& db = *static_cast<Database*>(self);
+        db.keptWaiting_ = true;
+        if (g_lockedOut) {
+            return 0;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (attempts == 0) {
+            db.waitStart_ = now;
+        }
+        if (now - db.waitStart_ >= kBusyWait) {
+            g_lockedOut = true;
+            warnLocked(db.file_);
+            return 0;
+        }
+        sqlite3_sleep(kBusyPollMs);
+        return 1;
+    }
+
     void close() {
         if (db_ != nullptr) {
             sqlite3_close(db_);
@@ -74,6 +125,9 @@ private:
         }
     }
     sqlite3* db_ = nullptr;
+    std::string file_;
+    bool keptWaiting_ = false;
+    std::chrono::steady_clock::time_point waitStart_;
 };
 
 class Statement {
@@ -195,16 +249,13 @@ bool SettingsStore::ExistsKey(std::int32_t root, std::string_view keyName) const
     return db.ok() && keyExists(db.get(), root, normalizeKey(keyName));
 }
 
-SettingValue SettingsStore::GetSetting(std::int32_t root, std::string_view keyName,
-                                       std::string_view valueName) const {
-    constexpr const char* source = "RegistryHandler.GetSetting";
-    const std::string key = normalizeKey(keyName);
-    Database db(false);
-    if (!db.ok() || !keyExists(db.get(), root, key)) {
-        raiseNoKey(keyName, source);
-    }
-    Statement st(db.get(),
-                 "SELECT type, data FROM vals WHERE root = ?1 AND path = ?2 AND name = ?3");
+namespace {
+
+// The stored value, nullopt when there is none; the type error for a type no caller reads.
+std::optional<SettingValue> readValue(sqlite3* db, std::int32_t root, const std::string& key,
+                                      std::string_view keyName, std::string_view valueName,
+                                      const char* source) {
+    Statement st(db, "SELECT type, data FROM vals WHERE root = ?1 AND path = ?2 AND name = ?3");
     if (!st.ok()) {
         raiseNoKey(keyName, source);
     }
@@ -212,8 +263,7 @@ SettingValue SettingsStore::GetSetting(std::int32_t root, std::string_view keyNa
     st.bind(2, key);
     st.bind(3, valueName);
     if (st.step() != SQLITE_ROW) {
-        throw Error(kErrRegistryNoValue, "Non Existing Registry Value: " + std::string(valueName),
-                    source);
+        return std::nullopt;
     }
     const auto type = sqlite3_column_int(st.get(), 0);
     const auto* data = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
@@ -234,6 +284,24 @@ SettingValue SettingsStore::GetSetting(std::int32_t root, std::string_view keyNa
         return static_cast<std::int32_t>(u);
     }
     raiseType(source);
+}
+
+}  // namespace
+
+SettingValue SettingsStore::GetSetting(std::int32_t root, std::string_view keyName,
+                                       std::string_view valueName) const {
+    constexpr const char* source = "RegistryHandler.GetSetting";
+    const std::string key = normalizeKey(keyName);
+    Database db(false);
+    if (!db.ok() || !keyExists(db.get(), root, key)) {
+        raiseNoKey(keyName, source);
+    }
+    std::optional<SettingValue> value = readValue(db.get(), root, key, keyName, valueName, source);
+    if (!value) {
+        throw Error(kErrRegistryNoValue, "Non Existing Registry Value: " + std::string(valueName),
+                    source);
+    }
+    return std::move(*value);
 }
 
 void SettingsStore::SetSetting(std::int32_t root, std::string_view keyName,
@@ -263,6 +331,49 @@ void SettingsStore::SetSettings(
         db.exec("ROLLBACK");
         raiseNoKey(keyName, source);
     }
+}
+
+void SettingsStore::UpdateSettings(
+    std::int32_t root, std::string_view keyName,
+    const std::function<std::vector<std::pair<std::string, SettingInput>>(const StoredValue&)>&
+        update) const {
+    constexpr const char* source = "RegistryHandler.SetSetting";
+    const std::string key = normalizeKey(keyName);
+    Database db(false);
+    // BEGIN IMMEDIATE takes the write lock before the first read, so nothing changes between
+    // what `update` reads and what it writes.
+    if (!db.ok() || !db.exec("BEGIN IMMEDIATE")) {
+        raiseNoKey(keyName, source);
+    }
+    bool ok = keyExists(db.get(), root, key);
+    std::vector<std::pair<std::string, SettingInput>> values;
+    try {
+        if (ok) {
+            values = update([&](std::string_view valueName) {
+                return readValue(db.get(), root, key, keyName, valueName, source);
+            });
+        }
+        std::vector<std::pair<std::int32_t, std::string>> stored;
+        stored.reserve(values.size());
+        for (const auto& [name, value] : values) {
+            stored.push_back(encode(value, source));
+        }
+        for (std::size_t i = 0; ok && i < values.size(); ++i) {
+            ok = writeValue(db.get(), root, key, values[i].first, stored[i]);
+        }
+    } catch (...) {
+        db.exec("ROLLBACK");
+        throw;
+    }
+    if (!ok || !db.exec("COMMIT")) {
+        db.exec("ROLLBACK");
+        raiseNoKey(keyName, source);
+    }
+}
+
+void SetSettingsWarningHandler(std::function<void(const std::string& message)> handler) {
+    std::lock_guard lock(g_warningMutex);
+    g_warningHandler = std::move(handler);
 }
 
 void SettingsStore::CreateKey(std::int32_t root, std::string_view keyName) const {

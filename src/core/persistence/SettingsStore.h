@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace kestrune {
 // each key holding named values of two types. It lives in one SQLite file per user, so settings
 // follow the user rather than the machine, and every call runs in its own transaction so two
 // Kestrune processes at once never corrupt or half-write it.
+//
+// A call waits at most a second for another process's lock on the file. When that wait runs out,
+// the program goes on without the store: that call fails as if the key were missing, later calls
+// do not wait again until one gets through, and the warning handler hears of it once.
 
 // Root handles keep the numbers of the platform's predefined keys, as stored callers pass them.
 inline constexpr std::int32_t HKEY_CLASSES_ROOT = static_cast<std::int32_t>(0x80000000u);
@@ -57,7 +62,19 @@ public:
     void SetSettings(std::int32_t root, std::string_view keyName,
                      const std::vector<std::pair<std::string, SettingInput>>& values) const;
     void CreateKey(std::int32_t root, std::string_view keyName) const;
+
+    // Reads a key's values and writes what `update` makes of them in one transaction, so a
+    // change another process stores in between is neither lost nor overwritten. `update` is
+    // given a reader that returns a stored value, or nullopt when there is none.
+    using StoredValue = std::function<std::optional<SettingValue>(std::string_view valueName)>;
+    void UpdateSettings(std::int32_t root, std::string_view keyName,
+                        const std::function<std::vector<std::pair<std::string, SettingInput>>(
+                            const StoredValue& stored)>& update) const;
 };
+
+// Where the one warning about a locked settings file goes (the message names the file); by
+// default to standard error. An empty handler restores that.
+void SetSettingsWarningHandler(std::function<void(const std::string& message)> handler);
 
 // Creates the settings and recent keys and registers the script file type when it is missing.
 void PrepareRegistry();

@@ -299,8 +299,18 @@ std::optional<std::string> ScriptHandler::Evaluate(const std::string& line,
     return result;
 }
 
+namespace {
+
+// No script text begins with a digit, so a "#" before one is the game's own text: a dbref such as
+// "#12" in "examine #12" or "@tel me=#12".
+bool opensScript(std::string_view line, std::size_t at) {
+    return line[at] == '#' && !(at + 1 < line.size() && line[at + 1] >= '0' && line[at + 1] <= '9');
+}
+
+}  // namespace
+
 std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& line) {
-    if (!line.empty() && line.front() == '#')
+    if (!line.empty() && opensScript(line, 0))
         return RunScriptText(std::string_view(line).substr(1));
     // Without a "#" the scan below copies the line unchanged: no result, and no copy made.
     if (line.find('#') == std::string::npos)
@@ -312,7 +322,8 @@ std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& line) 
     bool inQuotes = false;
     bool escaped = false;
     int depth = 0;
-    for (const char c : line) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
         if (c == '\\')
             escaped = !escaped;
         if (inSegment) {
@@ -356,7 +367,7 @@ std::optional<std::string> ScriptHandler::EvaluateLine(const std::string& line) 
                     segment += c;
                     break;
             }
-        } else if (c == '#' && !escaped) {
+        } else if (!escaped && opensScript(line, at)) {
             inSegment = true;
         } else {
             output += c;

@@ -166,9 +166,10 @@ void Session::NotifyState() {
 }
 
 // Status lines are shown but never matched by actions and never sent, so the terminal's returned
-// text goes only to the observer.
+// text goes only to the observer. Each ends its line, so the server's next text starts on a line
+// of its own instead of running on after the full stop.
 void Session::WriteStatus(const std::string& text) {
-    WriteTerminal(text);
+    WriteTerminal(text + "\r\n");
 }
 
 void Session::AddToAnsiBuffer(const std::string& text) {
@@ -176,7 +177,7 @@ void Session::AddToAnsiBuffer(const std::string& text) {
 }
 
 std::string Session::WriteTerminal(std::string_view text) {
-    std::string plain = terminal_->AddToAnsiBuffer(text);
+    std::string plain = terminal_->WriteOwnText(text);
     if (observer_) {
         observer_->TerminalWritten(plain);
     }
@@ -205,8 +206,24 @@ std::string Session::ReceiveData(std::string data) {
     if (JumpOnOutput) {
         terminal_->GotoBottom();
     }
-    CmdHandler().Actions().Evaluate(text);
+    EvaluateActions(text);
     return text;
+}
+
+// A read can hand over far more than the actions' buffer holds, and they search only what is in
+// it. A long chunk therefore goes to them in pieces of half the buffer: the unsearched rest
+// after each action's last match is still there when the next piece arrives, so every character
+// is searched and a match across a piece boundary is found. A short chunk goes as it is.
+void Session::EvaluateActions(const std::string& text) {
+    ActionCollection& actions = CmdHandler().Actions();
+    constexpr auto kPiece = static_cast<std::size_t>(ActionCollection::kBufferSize / 2);
+    if (text.size() <= kPiece) {
+        actions.Evaluate(text);
+        return;
+    }
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+        actions.Evaluate(text.substr(at, kPiece));
+    }
 }
 
 void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {

@@ -166,6 +166,7 @@ private:
     void HookTerminal();
     void NotifyState();
     void WriteStatus(const std::string& text);
+    void EvaluateActions(const std::string& text);
     std::string WriteTerminal(std::string_view text);
     void Send(std::string_view bytes);
 

@@ -74,6 +74,13 @@ std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
     });
 }
 
+std::string Terminal::WriteOwnText(std::string_view bytes) {
+    const AnsiParser::Unfinished serverSequence = parser_.SetAside();
+    std::string text = AddToAnsiBuffer(bytes);
+    parser_.Resume(serverSequence);
+    return text;
+}
+
 void Terminal::Notify(unsigned changes) {
     if (writing_) {
         pending_ |= changes;

@@ -64,6 +64,10 @@ public:
     // first carried out by the attached telnet layer (the session's), whose state they share
     // with the server's stream. Without one, every byte is data.
     std::string AddToAnsiBuffer(std::string_view bytes);
+    // What the program writes itself (status lines, the echo of commands, script output): as
+    // AddToAnsiBuffer, but between the halves of a server sequence that a read left unfinished,
+    // which goes on intact with the next Write.
+    std::string WriteOwnText(std::string_view bytes);
     // The telnet layer AddToAnsiBuffer and LocalEcho use; the caller keeps it alive.
     void SetTelnetLayer(TelnetLayer* telnet) { telnet_ = telnet; }
 

@@ -205,6 +205,33 @@ TEST(Dialect, GlobalExecuteListsEveryMatchAndStepsOverEmptyOnes) {
     }
 }
 
+// Patterns share one match data per thread: a pattern with more groups than any before it, used
+// between the searches of others, leaves their groups intact, in both forms.
+TEST(Dialect, PatternsOfEveryGroupCountTakeTurnsAndKeepTheirGroups) {
+    RegExp one;
+    one.SetPattern("(\\w+) hits");
+    RegExp many;
+    many.SetPattern("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)(n)(o)(p)(q)(r)(s)(t)(u)(v)(w)(x)");
+    RegExp none;
+    none.SetPattern("orc");
+    RegExp16 wide;
+    wide.SetPattern(u"(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(\\d)(x)");
+    for (int round = 0; round < 3; ++round) {  // the third search of each runs JIT code
+        const auto hit = one.Execute("The orc hits you");
+        ASSERT_EQ(hit.Count(), 1u);
+        EXPECT_EQ(hit.Item(0).SubMatches, Groups{"orc"});
+        const auto letters = many.Execute("abcdefghijklmnopqrstuvwx");
+        ASSERT_EQ(letters.Count(), 1u);
+        ASSERT_EQ(letters.Item(0).SubMatches.size(), 24u);
+        EXPECT_EQ(letters.Item(0).SubMatches[23], "x");
+        EXPECT_EQ(none.Execute("an orc").Item(0).FirstIndex, 3u);
+        const auto digits = wide.Execute(u"12345678901234x");
+        ASSERT_EQ(digits.Count(), 1u);
+        EXPECT_EQ(digits.Item(0).SubMatches[13], u"4");
+        EXPECT_EQ(digits.Item(0).SubMatches[14], u"x");
+    }
+}
+
 struct ReplaceCase {
     const char* pattern;
     bool global;

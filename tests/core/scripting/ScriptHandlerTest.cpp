@@ -40,6 +40,11 @@ TEST_F(HostTest, EvaluateTurnsHashFormsIntoScriptCalls) {
         {"a \\# b", std::nullopt},
         {"end #", "end \r\n"},
         {"no script here", std::nullopt},
+        // No script text begins with a digit: a "#" before one is a dbref, left as it is.
+        {"examine #1", std::nullopt},
+        {"@tel me=#12", std::nullopt},
+        {"#12", std::nullopt},
+        {"give #3 to #=target", "give #3 to orc\r\n"},
         {"", std::nullopt},
         // Unescape before running, EscapeText on the result.
         {"#=\"t\\tx\"", "t\tx"},
@@ -58,6 +63,8 @@ TEST_F(HostTest, CommandHandlerSendsWhatTheScriptStepProduces) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], "kill orc\r\nlook");
     EXPECT_EQ(session.CmdHandler().EvaluateAlias("a ## b\r\n", true, nullptr), "a # b\r\n");
+    EXPECT_EQ(session.CmdHandler().EvaluateAlias("@tel me=#12\r\n", true, nullptr),
+              "@tel me=#12\r\n");
 }
 
 TEST_F(HostTest, SyntaxErrorStopsTheReloadBelowTheModulesAboveIt) {

@@ -117,23 +117,23 @@ TEST(SessionConnection, StatusLinesFollowTheSocket) {
     f.session->Connect();  // the session can connect again
     f.socket->Fail("Connection refused");
     EXPECT_EQ(f.log, (std::vector<std::string>{
-                         "shown \n#Connecting to mud.example.org port 4000.",
+                         "shown \n#Connecting to mud.example.org port 4000.\n",
                          "connect mud.example.org 4000",
                          "state 6",
-                         "shown \n#Connected to 127.0.0.1 port 4000.",
+                         "shown \n#Connected to 127.0.0.1 port 4000.\n",
                          "state 7",
-                         "shown \n#Connecting to mud.example.org port 4000.",
+                         "shown \n#Connecting to mud.example.org port 4000.\n",
                          "connect mud.example.org 4000",
                          "shown \n#Error connecting to mud.example.org port 4000.\n#Invalid "
-                         "operation at current state",
+                         "operation at current state\n",
                          "state 7",
-                         "shown \n#Connection closed.",
+                         "shown \n#Connection closed.\n",
                          "close",
                          "state 0",
-                         "shown \n#Connecting to mud.example.org port 4000.",
+                         "shown \n#Connecting to mud.example.org port 4000.\n",
                          "connect mud.example.org 4000",
                          "state 6",
-                         "shown \n#Error: Connection refused.",
+                         "shown \n#Error: Connection refused.\n",
                          "close",
                          "state 0",
                      }));
@@ -143,7 +143,7 @@ TEST(SessionConnection, DisconnectShowsTheCloseWithoutTheSocketsEvent) {
     Fixture f;
     f.Connected();
     f.session->Disconnect();
-    EXPECT_EQ(f.log, (std::vector<std::string>{"close", "shown \n#Connection closed.", "close",
+    EXPECT_EQ(f.log, (std::vector<std::string>{"close", "shown \n#Connection closed.\n", "close",
                                                "state 0"}));
 }
 
@@ -156,9 +156,9 @@ TEST(SessionConnection, WithoutASocketConnectReportsAndStaysUsable) {
     session.Connect();
     session.EvaluateCommand("look\r\n");
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "shown \n#Connecting to h port 23.",
+                       "shown \n#Connecting to h port 23.\n",
                        "shown \n#Error connecting to h port 23.\n#No network connection is "
-                       "available.",
+                       "available.\n",
                        "state 0", "shown look\n"}));
 }
 
@@ -172,10 +172,52 @@ TEST(SessionPipeline, ActionsSeePlainTextAndStatusLinesNeverMatch) {
     // "#Connected to" reached the terminal while connected, yet the action on "Connect" stayed
     // silent; the chunk reached the actions without its escape sequence and carriage return.
     EXPECT_EQ(f.log,
-              (std::vector<std::string>{"shown \n#Connecting to mud.example.org port 4000.",
+              (std::vector<std::string>{"shown \n#Connecting to mud.example.org port 4000.\n",
                                         "connect mud.example.org 4000", "state 6",
-                                        "shown \n#Connected to 127.0.0.1 port 4000.", "state 7",
+                                        "shown \n#Connected to 127.0.0.1 port 4000.\n", "state 7",
                                         "shown ab\n", "shown seen\n", "send seen\r\n"}));
+}
+
+TEST(SessionPipeline, AChunkLongerThanTheActionBufferFiresEveryMatchInTextOrder) {
+    // One read of 16 KiB, eight times the buffer; the lines do not line up with any piece, so
+    // some matches cross a piece boundary.
+    Fixture f;
+    f.session->CmdHandler().Actions().Add("loot", "You see item (\\d+)\\.", "get %1\r\n", false,
+                                          true, false);
+    f.Connected();
+    std::string chunk;
+    std::vector<std::string> expected;
+    for (int i = 0; chunk.size() < 16 * 1024 - 40; ++i) {
+        chunk += "You see item " + std::to_string(i) + ". A rat squeaks.\r\n";
+        expected.push_back("send get " + std::to_string(i) + "\r\n");
+    }
+    f.socket->Arrive(chunk);
+    std::vector<std::string> sent;
+    for (const std::string& event : f.log) {
+        if (event.rfind("send ", 0) == 0) {
+            sent.push_back(event);
+        }
+    }
+    EXPECT_EQ(sent.size(), expected.size());
+    EXPECT_EQ(sent, expected);
+}
+
+TEST(SessionPipeline, OwnTextBetweenTheHalvesOfASplitSequenceLeavesItIntact) {
+    // The read ends inside a colour sequence; an action's echo and a status line are written
+    // before the rest arrives.
+    Fixture f;
+    f.session->CmdHandler().Actions().Add("loot", "You see (\\w+) number 17", "get %1\r\n", false,
+                                          true, false);
+    f.session->CmdHandler().Actions().Add("first", "^xx", "get\r\n", false, true, false);
+    f.Connected();
+    f.socket->Arrive("xx\r\nYou see \x1b[1;3");
+    f.socket->Fail("slow");
+    f.socket->state = SocketState::Connected;
+    f.socket->Arrive("3mgold\x1b[0m number 17\r\n");
+    EXPECT_EQ(f.log, (std::vector<std::string>{"shown xx\nYou see ", "shown get\n", "send get\r\n",
+                                               "shown \n#Error: slow.\n", "close", "state 0",
+                                               "shown gold number 17\n", "shown get gold\n",
+                                               "send get gold\r\n"}));
 }
 
 TEST(SessionPipeline, SubstitutesRewriteTheRawChunkBeforeTheTerminal) {

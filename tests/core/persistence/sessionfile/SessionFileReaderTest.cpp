@@ -141,6 +141,20 @@ TEST(SessionFileReaderErrors, BrokenFilesGiveTheirError) {
          static_cast<std::int32_t>(0x80040064),
          "Syntax error in regexp",
          {"rule 1 [bad] [(] [x] case/enabled/simple 010"}},
+        // Declared UTF-8 (or with its byte-order mark) and not UTF-8: refused at the line of the
+        // first bad byte, nothing read.
+        {"OverlongUtf8Slash.xml",
+         static_cast<std::int32_t>(0x80040065),
+         "XML Parse error.\r\nLine 4: invalid UTF-8 sequence",
+         {}},
+        {"Latin1ByteInUtf8.xml",
+         static_cast<std::int32_t>(0x80040065),
+         "XML Parse error.\r\nLine 4: invalid UTF-8 sequence",
+         {}},
+        {"CutUtf8SequenceAfterBom.xml",
+         static_cast<std::int32_t>(0x80040065),
+         "XML Parse error.\r\nLine 4: invalid UTF-8 sequence",
+         {}},
         {"DoesNotExist.xml",
          static_cast<std::int32_t>(0x80040065),
          "XML Parse error.\r\nLine 0: The file could not be opened",
@@ -192,16 +206,16 @@ TEST(SessionFileReaderEncoding, BytesAndUtf8FilesReadAsWindows1252) {
                 "<alias name='caf\xc3\xa9'>\xc2\xa3&#233;&#x2603;</alias></aliases></savefile>"),
         With({"rule 0 [caf\xe9] [caf\xe9] [\xa3\xe9?] case/enabled/simple 011"}));
     // The characters Windows-1252 has in 0x80-0x9F come back as those bytes, from UTF-8 and
-    // from character references alike; other characters beyond Latin-1 and malformed UTF-8
-    // bytes become "?" each, and nothing after them is lost.
+    // from character references alike; other characters beyond Latin-1 become "?" each, and
+    // nothing after them is lost. (Malformed UTF-8 refuses the file: BrokenFilesGiveTheirError.)
     EXPECT_EQ(LoadLog("<?xml version=\"1.0\" encoding=\"utf-8\"?><savefile><aliases><alias name='"
                       "\xe2\x82\xac\xe2\x80\x98\xe2\x80\x99\xe2\x80\x9c\xe2\x80\x9d\xe2\x80\x93"
                       "\xe2\x80\x94\xc5\x92\xc5\xb8\xc6\x92'>&#8364;&#x2122;&#x201A;&#x0178;&#x81;"
-                      "&#x2603;&#x1F600;\xe9"
-                      "ab\xc3</alias></aliases></savefile>"),
+                      "&#x2603;&#x1F600;"
+                      "ab</alias></aliases></savefile>"),
               With({"rule 0 [\x80\x91\x92\x93\x94\x96\x97\x8c\x9f\x83] "
                     "[\x80\x91\x92\x93\x94\x96\x97\x8c\x9f\x83] [\x80\x99\x82\x9f\x81??"
-                    "?ab?] case/enabled/simple 011"}));
+                    "ab] case/enabled/simple 011"}));
     // A byte-order mark makes a file UTF-8 whatever it declares, or with no declaration at all.
     for (const std::string prolog : {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                                      "\xEF\xBB\xBF<?xml version=\"1.0\"?>", "\xEF\xBB\xBF"}) {
@@ -210,9 +224,10 @@ TEST(SessionFileReaderEncoding, BytesAndUtf8FilesReadAsWindows1252) {
                                    "</aliases></savefile>"),
                   With({"rule 0 [caf\xe9] [caf\xe9] [\xa3] case/enabled/simple 011"}));
     }
-    EXPECT_EQ(LoadLog("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><savefile><aliases>"
-                      "<alias name='caf\xe9'>\x80\xa3\x1b[1m</alias></aliases></savefile>"),
-              With({"rule 0 [caf\xe9] [caf\xe9] [\x80\xa3\x1b[1m] case/enabled/simple 011"}));
+    EXPECT_EQ(
+        LoadLog("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><savefile><aliases>"
+                "<alias name='caf\xe9'>\x80\xa3\x1b[1m\xc0\xaf</alias></aliases></savefile>"),
+        With({"rule 0 [caf\xe9] [caf\xe9] [\x80\xa3\x1b[1m\xc0\xaf] case/enabled/simple 011"}));
 }
 
 }  // namespace

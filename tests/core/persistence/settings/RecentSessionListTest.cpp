@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
@@ -113,6 +115,58 @@ TEST_F(RecentTest, MoreThanTwentyEntriesKeepsTheTwentyNewest) {
     RecentSessionList reloaded;
     EXPECT_EQ(reloaded.Count(), 20);
     EXPECT_EQ(reloaded.ItemFileName(19), paths[24]);
+}
+
+// Two programs on one config folder: each list changes the stored one, never writes its own
+// copy over it.
+TEST_F(RecentTest, TwoListsOnOneStoreKeepEachOthersChanges) {
+    const std::string a = touch("a.xml");
+    const std::string b = touch("b.xml");
+    const std::string c = touch("c.xml");
+    {
+        RecentSessionList first;
+        RecentSessionList second;  // both read the same empty list
+        first.Add(a, "A");
+        second.Add(b, "B");
+        EXPECT_EQ(files(second), (std::vector<std::string>{a + "=A", b + "=B"}));
+        second.Remove(a);
+        first.Add(c, "C");  // first still shows a, yet it stays removed
+        EXPECT_EQ(files(first), (std::vector<std::string>{b + "=B", c + "=C"}));
+        second.SetItemSessionName(0, "B2");
+    }  // both store once more on the way out
+    RecentSessionList later;
+    EXPECT_EQ(files(later), (std::vector<std::string>{b + "=B2", c + "=C"}));
+    EXPECT_EQ(storedCount(), 2);
+}
+
+// Another program holds the settings file locked: the list works in memory, the store waits
+// once and warns once, naming the file, and what could not be stored is stored once it can be.
+TEST_F(RecentTest, ALockedStoreWarnsOnceAndStoresTheChangesLater) {
+    const std::string a = touch("a.xml");
+    const std::string b = touch("b.xml");
+    const std::string c = touch("c.xml");
+    std::vector<std::string> warnings;
+    SetSettingsWarningHandler([&](const std::string& m) { warnings.push_back(m); });
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(settingsFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        RecentSessionList list;
+        list.Add(a, "A");
+        list.Add(b, "B");
+        EXPECT_EQ(files(list), (std::vector<std::string>{a + "=A", b + "=B"}));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(settingsFile().string()), std::string::npos) << warnings[0];
+
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        list.Add(c, "C");
+        EXPECT_EQ(storedCount(), 3);
+        EXPECT_EQ(stored("File0"), a);
+        EXPECT_EQ(stored("File2"), c);
+    }
+    sqlite3_close(other);
+    SetSettingsWarningHandler(nullptr);
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(RecentTest, PositionsOutsideTheListRaise) {

@@ -32,7 +32,7 @@ TEST(CliConnect, PlaysAgainstTheScriptedServer) {
     EXPECT_EQ(server.Failure(), "");
     // Each status line ends its own line, so the echoed command starts on a new one.
     EXPECT_EQ(run.out, "\n#Connecting to 127.0.0.1 port " + port +
-                           ".\n\n#Connected to 127.0.0.1 port " + port +
+                           ".\n#Connected to 127.0.0.1 port " + port +
                            ".\nlook\nWelcome\nRed room\nYou see "
                            "caf\xc3\xa9.\n\n#Connection closed.\n");
 }

@@ -167,9 +167,15 @@ void Session::NotifyState() {
 
 // Status lines are shown but never matched by actions and never sent, so the terminal's returned
 // text goes only to the observer. Each ends its line, so the server's next text starts on a line
-// of its own instead of running on after the full stop.
+// of its own instead of running on after the full stop; and a status line right after another
+// leaves out its opening line break, which would otherwise part the two by an empty line.
 void Session::WriteStatus(const std::string& text) {
-    WriteTerminal(text + "\r\n");
+    std::string_view line = text;
+    if (statusEndedOutput_ && line.starts_with("\r\n")) {
+        line.remove_prefix(2);
+    }
+    WriteTerminal(std::string(line) + "\r\n");
+    statusEndedOutput_ = true;
 }
 
 void Session::AddToAnsiBuffer(const std::string& text) {
@@ -177,6 +183,7 @@ void Session::AddToAnsiBuffer(const std::string& text) {
 }
 
 std::string Session::WriteTerminal(std::string_view text) {
+    statusEndedOutput_ = false;
     std::string plain = terminal_->WriteOwnText(text);
     if (observer_) {
         observer_->TerminalWritten(plain);
@@ -199,6 +206,9 @@ std::string Session::ReceiveData(std::string data) {
     // but no telnet commands, and the terminal gets what they leave.
     std::string received = telnet_.Receive(data);
     CmdHandler().Substitutes().Evaluate(received);
+    if (!received.empty()) {
+        statusEndedOutput_ = false;
+    }
     const std::string text = terminal_->Write(received);
     if (observer_) {
         observer_->TerminalWritten(text);

@@ -181,6 +181,7 @@ private:
     CmdBoxAppearance cmdBox_;
     SessionObserver* observer_ = nullptr;
     RecentSessionsSink* recent_ = nullptr;
+    bool statusEndedOutput_ = false;  // the last thing shown was a whole status line
     std::function<void(std::string_view)> socketlessSend_;
 };
 

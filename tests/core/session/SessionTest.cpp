@@ -120,20 +120,20 @@ TEST(SessionConnection, StatusLinesFollowTheSocket) {
                          "shown \n#Connecting to mud.example.org port 4000.\n",
                          "connect mud.example.org 4000",
                          "state 6",
-                         "shown \n#Connected to 127.0.0.1 port 4000.\n",
+                         "shown #Connected to 127.0.0.1 port 4000.\n",
                          "state 7",
-                         "shown \n#Connecting to mud.example.org port 4000.\n",
+                         "shown #Connecting to mud.example.org port 4000.\n",
                          "connect mud.example.org 4000",
-                         "shown \n#Error connecting to mud.example.org port 4000.\n#Invalid "
+                         "shown #Error connecting to mud.example.org port 4000.\n#Invalid "
                          "operation at current state\n",
                          "state 7",
-                         "shown \n#Connection closed.\n",
+                         "shown #Connection closed.\n",
                          "close",
                          "state 0",
-                         "shown \n#Connecting to mud.example.org port 4000.\n",
+                         "shown #Connecting to mud.example.org port 4000.\n",
                          "connect mud.example.org 4000",
                          "state 6",
-                         "shown \n#Error: Connection refused.\n",
+                         "shown #Error: Connection refused.\n",
                          "close",
                          "state 0",
                      }));
@@ -143,7 +143,7 @@ TEST(SessionConnection, DisconnectShowsTheCloseWithoutTheSocketsEvent) {
     Fixture f;
     f.Connected();
     f.session->Disconnect();
-    EXPECT_EQ(f.log, (std::vector<std::string>{"close", "shown \n#Connection closed.\n", "close",
+    EXPECT_EQ(f.log, (std::vector<std::string>{"close", "shown #Connection closed.\n", "close",
                                                "state 0"}));
 }
 
@@ -157,7 +157,7 @@ TEST(SessionConnection, WithoutASocketConnectReportsAndStaysUsable) {
     session.EvaluateCommand("look\r\n");
     EXPECT_EQ(log, (std::vector<std::string>{
                        "shown \n#Connecting to h port 23.\n",
-                       "shown \n#Error connecting to h port 23.\n#No network connection is "
+                       "shown #Error connecting to h port 23.\n#No network connection is "
                        "available.\n",
                        "state 0", "shown look\n"}));
 }
@@ -174,7 +174,7 @@ TEST(SessionPipeline, ActionsSeePlainTextAndStatusLinesNeverMatch) {
     EXPECT_EQ(f.log,
               (std::vector<std::string>{"shown \n#Connecting to mud.example.org port 4000.\n",
                                         "connect mud.example.org 4000", "state 6",
-                                        "shown \n#Connected to 127.0.0.1 port 4000.\n", "state 7",
+                                        "shown #Connected to 127.0.0.1 port 4000.\n", "state 7",
                                         "shown ab\n", "shown seen\n", "send seen\r\n"}));
 }
 

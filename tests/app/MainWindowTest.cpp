@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -129,6 +131,25 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
     main->m_viewRefreshAction->trigger();
     main->m_fileSaveAllAction->trigger();
     EXPECT_TRUE(messages.empty());
+}
+
+// Another program holding the settings file locked costs the start-up one short wait and one
+// message that names the file, not a box per settings call.
+TEST_F(MainWindowTest, ALockedSettingsFileIsReportedOnceByName) {
+    PrepareRegistry();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(settingsFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto main = makeMain();
+    main->startUp(QString());
+    QTRY_COMPARE(messages.size(), 1u);
+    QCoreApplication::processEvents();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(settingsFile().string())))
+        << messages[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, StartUpWithoutCommandLineOrRecentOpensNothing) {

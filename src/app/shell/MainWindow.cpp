@@ -132,6 +132,15 @@ MainWindow::MainWindow(QWidget* parent)
       m_mdiArea(new QMdiArea(this)),
       m_appFolder(QCoreApplication::applicationDirPath()) {
     application().mainWindow = this;
+    // A settings file another program holds locked is reported once, naming the file; the box
+    // opens from the event loop, not from inside the settings call that gave up waiting.
+    SetSettingsWarningHandler([this](const std::string& message) {
+        m_settingsLockReported = true;
+        const QString text = QString::fromStdString(message);
+        QMetaObject::invokeMethod(
+            this, [this, text] { showMessage(this, QMessageBox::Warning, text); },
+            Qt::QueuedConnection);
+    });
     setWindowTitle(QStringLiteral("Kestrune"));
     setWindowIcon(QIcon(m_appFolder + QStringLiteral("/kestrune.png")));
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -156,6 +165,7 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    SetSettingsWarningHandler(nullptr);
     // Sessions may still reach Media while their windows go; the area's children go first.
     disconnect(m_mdiArea, nullptr, this, nullptr);
     delete m_mdiArea;
@@ -533,8 +543,11 @@ void MainWindow::startUp(const QString& commandLine) {
     try {
         PrepareRegistry();
     } catch (const Error& e) {
-        showMessage(this, QMessageBox::Warning,
-                    QStringLiteral("Settings cannot be stored: %1").arg(fromCp1252(e.description)));
+        if (!m_settingsLockReported) {
+            showMessage(
+                this, QMessageBox::Warning,
+                QStringLiteral("Settings cannot be stored: %1").arg(fromCp1252(e.description)));
+        }
     }
     dialogServices().beep(1);
     const QString file = commandLine.trimmed();

@@ -138,6 +138,7 @@ public:
     QAction* m_helpOnlineDocumentationAction = nullptr;
     QAction* m_helpCheckVersionAction = nullptr;
     QAction* m_helpAboutAction = nullptr;
+    bool m_settingsLockReported = false;
 };
 
 }  // namespace kestrune

@@ -63,6 +63,7 @@ public:
             expectWord(u"explicit", errors::kSyntaxError);
             m->optionExplicit = true;
             endOfStatement();
+            skipSeparators();
         }
         while (!at(Tok::End)) {
             if (!topLevelDeclaration(m.get())) {

@@ -537,10 +537,8 @@ Variant Interpreter::enterProcedure(Procedure& proc, ScriptObject* me, std::size
         }
     } cleanup{*this, locals, slots, saved};
     fillArgs(locals);
+    // An error the procedure resumed past stays in Err for its caller to see.
     execBlock(proc.body, f);
-    // A procedure that handled its own errors leaves no error behind for its caller.
-    if (f.resumeNext)
-        err_ = {};
     if (proc.resultSlot >= 0)
         return std::move(locals[proc.resultSlot]);
     return Variant();
@@ -668,6 +666,20 @@ Flow Interpreter::execBlock(Block& block, Frame& f) {
     return Flow::Normal;
 }
 
+// On Error Resume Next goes on with the statement after the one that failed. For an error in
+// the header of a block statement that statement is the first one inside the block: the
+// header's code runs before the block's as one sequence. Rethrows when errors are not resumed.
+void Interpreter::resumeInHeader(ScriptError& e, const Expr& header, Frame& f) {
+    if (!f.resumeNext)
+        throw;
+    if (!e.positioned) {
+        e.positioned = true;
+        e.line = header.line;
+        e.column = header.column;
+    }
+    setErr(e);
+}
+
 Flow Interpreter::exec(Stmt& s, Frame& f) {
     switch (s.kind) {
         case StmtKind::Assign:
@@ -678,7 +690,14 @@ Flow Interpreter::exec(Stmt& s, Frame& f) {
             return Flow::Normal;
         case StmtKind::If:
             for (std::size_t i = 0; i < s.conds.size(); ++i) {
-                if (condition(*s.conds[i], f))
+                bool taken;
+                try {
+                    taken = condition(*s.conds[i], f);
+                } catch (ScriptError& e) {
+                    resumeInHeader(e, *s.conds[i], f);
+                    taken = true;
+                }
+                if (taken)
                     return execBlock(s.blocks[i], f);
             }
             if (s.blocks.size() > s.conds.size())
@@ -736,7 +755,13 @@ Flow Interpreter::exec(Stmt& s, Frame& f) {
 }
 
 Flow Interpreter::execWith(Stmt& s, Frame& f) {
-    f.with.push_back(eval(*s.value, f));
+    Variant subject;
+    try {
+        subject = eval(*s.value, f);
+    } catch (ScriptError& e) {
+        resumeInHeader(e, *s.value, f);
+    }
+    f.with.push_back(std::move(subject));
     struct Pop {
         Frame& f;
         ~Pop() { f.with.pop_back(); }
@@ -748,7 +773,14 @@ Flow Interpreter::execSelect(Stmt& s, Frame& f) {
     const Variant subject = eval(*s.value, f);
     for (auto& c : s.cases) {
         for (auto& v : c.values) {
-            const Variant candidate = eval(*v, f);
+            Variant candidate;
+            try {
+                candidate = eval(*v, f);
+            } catch (ScriptError& e) {
+                // The failed Case is the one that runs.
+                resumeInHeader(e, *v, f);
+                return execBlock(c.body, f);
+            }
             const Variant same =
                 compareWithLiteral(Op::Eq, subject, candidate, s.value->kind == ExprKind::Literal,
                                    v->kind == ExprKind::Literal);
@@ -761,12 +793,31 @@ Flow Interpreter::execSelect(Stmt& s, Frame& f) {
     return Flow::Normal;
 }
 
+// A header that failed under On Error Resume Next: the body runs once from where the header
+// left off, then the loop's end finds it never started.
+Flow Interpreter::runBodyOfFailedLoop(Stmt& s, Frame& f, std::int32_t endError) {
+    const Flow flow = execBlock(s.blocks[0], f);
+    if (flow == Flow::ExitFor)
+        return Flow::Normal;
+    if (flow != Flow::Normal)
+        return flow;
+    raiseError(endError);
+}
+
 Flow Interpreter::execFor(Stmt& s, Frame& f) {
-    Variant start = toValue(eval(*s.value, f));
-    const Variant limit = toValue(eval(*s.limit, f));
-    const Variant step = s.step ? toValue(eval(*s.step, f)) : Variant(std::int16_t{1});
-    if (start.isNull() || limit.isNull() || step.isNull())
-        raiseError(errors::kInvalidUseOfNull);
+    Variant start;
+    Variant limit;
+    Variant step;
+    try {
+        start = toValue(eval(*s.value, f));
+        limit = toValue(eval(*s.limit, f));
+        step = s.step ? toValue(eval(*s.step, f)) : Variant(std::int16_t{1});
+        if (start.isNull() || limit.isNull() || step.isNull())
+            raiseError(errors::kInvalidUseOfNull);
+    } catch (ScriptError& e) {
+        resumeInHeader(e, *s.value, f);
+        return runBodyOfFailedLoop(s, f, errors::kForLoopNotInitialized);
+    }
     const double limitD = toDouble(limit);
     const double stepD = toDouble(step);
     assignTo(*s.target, start, false, f);
@@ -839,17 +890,22 @@ Flow Interpreter::execFor(Stmt& s, Frame& f) {
 }
 
 Flow Interpreter::execForEach(Stmt& s, Frame& f) {
-    const Variant group = eval(*s.value, f);
-    const Variant& g = group.deref();
     std::vector<Variant> items;
-    if (g.isArray()) {
-        items = g.asArray().items;
-    } else if (g.isObject()) {
-        if (!g.asObject())
-            raiseError(errors::kObjectVariableNotSet);
-        items = g.asObject()->enumerate();
-    } else {
-        raiseError(errors::kNotACollection);
+    try {
+        const Variant group = eval(*s.value, f);
+        const Variant& g = group.deref();
+        if (g.isArray()) {
+            items = g.asArray().items;
+        } else if (g.isObject()) {
+            if (!g.asObject())
+                raiseError(errors::kObjectVariableNotSet);
+            items = g.asObject()->enumerate();
+        } else {
+            raiseError(errors::kNotACollection);
+        }
+    } catch (ScriptError& e) {
+        resumeInHeader(e, *s.value, f);
+        return runBodyOfFailedLoop(s, f, errors::kNotACollection);
     }
     for (Variant& item : items) {
         tick();
@@ -867,7 +923,14 @@ Flow Interpreter::execDo(Stmt& s, Frame& f) {
     for (;;) {
         tick();
         if (s.value && !s.testAtEnd) {
-            const bool t = condition(*s.value, f);
+            // A failed test at the top goes on into the body, one at the bottom out of it.
+            bool t;
+            try {
+                t = condition(*s.value, f);
+            } catch (ScriptError& e) {
+                resumeInHeader(e, *s.value, f);
+                t = !s.until;
+            }
             if (t == s.until)
                 break;
         }
@@ -878,7 +941,13 @@ Flow Interpreter::execDo(Stmt& s, Frame& f) {
         if (flow != Flow::Normal)
             return flow;
         if (s.value && s.testAtEnd) {
-            const bool t = condition(*s.value, f);
+            bool t;
+            try {
+                t = condition(*s.value, f);
+            } catch (ScriptError& e) {
+                resumeInHeader(e, *s.value, f);
+                break;
+            }
             if (t == s.until)
                 break;
         }

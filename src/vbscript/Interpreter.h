@@ -130,6 +130,8 @@ private:
     // Execution.
     Flow execBlock(Block& block, Frame& f);
     Flow exec(Stmt& s, Frame& f);
+    [[gnu::noinline]] void resumeInHeader(ScriptError& e, const Expr& header, Frame& f);
+    [[gnu::noinline]] Flow runBodyOfFailedLoop(Stmt& s, Frame& f, std::int32_t endError);
     [[gnu::noinline]] Flow execFor(Stmt& s, Frame& f);
     [[gnu::noinline]] Flow execForEach(Stmt& s, Frame& f);
     [[gnu::noinline]] Flow execDo(Stmt& s, Frame& f);

@@ -46,6 +46,7 @@ public:
     std::vector<Token> run() {
         std::vector<Token> out;
         bool space = true;
+        bool continued = false;
         while (pos_ < src_.size()) {
             const char16_t c = src_[pos_];
             if (isBlank(c)) {
@@ -55,6 +56,7 @@ public:
             }
             if (c == u'_' && continuationFollows()) {
                 space = true;
+                continued = true;
                 continue;
             }
             if (c == u'\'') {
@@ -64,8 +66,11 @@ public:
             Token t;
             t.line = line_;
             t.column = column();
-            t.spaceBefore = space;
+            // A member access continued on the next line (o.Ret() _ / .Ret()) binds to what
+            // precedes it, as if the lines were one.
+            t.spaceBefore = space && !(continued && c == u'.');
             space = false;
+            continued = false;
             if (c == u'\r' || c == u'\n') {
                 if (c == u'\r' && peek(1) == u'\n')
                     advance();
@@ -125,14 +130,13 @@ private:
         throw e;
     }
 
-    // " _" at the end of a line joins it with the next one.
+    // "_" at the end of a line joins it with the next one ("x = _" and "x =_" alike: an
+    // identifier would have taken a "_" that follows it).
     bool continuationFollows() {
         std::size_t k = pos_ + 1;
         while (k < src_.size() && isBlank(src_[k]))
             ++k;
         if (k < src_.size() && src_[k] != u'\r' && src_[k] != u'\n')
-            return false;
-        if (pos_ > 0 && !isBlank(src_[pos_ - 1]))
             return false;
         pos_ = k;
         if (pos_ < src_.size()) {
@@ -340,7 +344,16 @@ private:
                 t.kind = Tok::Amp;
                 return;
             case u'=':
-                t.kind = Tok::Eq;
+                // "=>" and "=<" are accepted spellings of >= and <=.
+                if (peek(0) == u'>') {
+                    advance();
+                    t.kind = Tok::Ge;
+                } else if (peek(0) == u'<') {
+                    advance();
+                    t.kind = Tok::Le;
+                } else {
+                    t.kind = Tok::Eq;
+                }
                 return;
             case u'<':
                 if (peek(0) == u'>') {
@@ -357,6 +370,9 @@ private:
                 if (peek(0) == u'=') {
                     advance();
                     t.kind = Tok::Ge;
+                } else if (peek(0) == u'<') {
+                    advance();
+                    t.kind = Tok::Ne;
                 } else {
                     t.kind = Tok::Gt;
                 }

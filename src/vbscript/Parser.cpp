@@ -128,15 +128,17 @@ private:
         e.sourceLine = sourceLineText(source_, t.line);
         throw e;
     }
+    // A statement may run straight into the End that closes its block ("x = 1 End If").
     bool atEndOfStatement() const {
-        return at(Tok::Newline) || at(Tok::Colon) || at(Tok::End) || at(Tok::KwElse);
+        return at(Tok::Newline) || at(Tok::Colon) || at(Tok::End) || at(Tok::KwElse) ||
+               at(Tok::KwEnd);
     }
     void endOfStatement() {
         if (at(Tok::Newline) || at(Tok::Colon)) {
             advance();
             return;
         }
-        if (at(Tok::End))
+        if (at(Tok::End) || at(Tok::KwEnd))
             return;
         fail(errors::kExpectedEndOfStatement);
     }
@@ -144,8 +146,16 @@ private:
         while (at(Tok::Newline) || at(Tok::Colon))
             advance();
     }
+    // "Property" is a keyword only where a Property Get/Let/Set may start.
+    bool atPropertyAsName() const {
+        if (!at(Tok::KwProperty))
+            return false;
+        const Token& next = peekTok(1);
+        return !(next.kind == Tok::KwLet || next.kind == Tok::KwSet ||
+                 (next.kind == Tok::Ident && next.lower == u"get"));
+    }
     std::u16string identifier(std::u16string* lower) {
-        if (!at(Tok::Ident))
+        if (!at(Tok::Ident) && !at(Tok::KwProperty))
             fail(errors::kExpectedIdentifier);
         std::u16string name = cur().text;
         if (lower)
@@ -199,7 +209,7 @@ private:
                 fail(errors::kMustBeDefinedInsideClass);
             }
         }
-        if (at(Tok::KwProperty))
+        if (at(Tok::KwProperty) && !atPropertyAsName())
             fail(errors::kMustBeDefinedInsideClass);
         return false;
     }
@@ -334,7 +344,8 @@ private:
             !p->params.empty()) {
             fail(errors::kClassInitNoArgs);
         }
-        endOfStatement();
+        // The body may start on the header's line: "Sub S() x = 2 End Sub".
+        accept(Tok::Newline) || accept(Tok::Colon);
         inProcedure_ = true;
         procKind_ = p->kind;
         const std::int32_t missingEnd = endTok == Tok::KwSub        ? errors::kExpectedSub
@@ -437,10 +448,13 @@ private:
                 return assignment(start, false);
             case Tok::KwCall:
                 return callStatement();
+            case Tok::KwProperty:
+                if (atPropertyAsName())
+                    return assignOrCall(start);
+                [[fallthrough]];
             case Tok::KwClass:
             case Tok::KwSub:
             case Tok::KwFunction:
-            case Tok::KwProperty:
                 if (ctx == Context::TopLevel) {
                     topLevelDeclaration(module_);
                     return nullptr;
@@ -600,6 +614,13 @@ private:
             s->blocks.emplace_back();
             singleLineBlock(s->blocks.back(), ctx);
         }
+        // "If c Then x = 1 End If": an End If on the same line closes the one-line form.
+        if (atKeywordPair(Tok::KwEnd, Tok::KwIf)) {
+            advance();
+            advance();
+            endOfStatement();
+            return s;
+        }
         if (at(Tok::Newline))
             advance();
         return s;
@@ -614,8 +635,11 @@ private:
                 advance();
                 continue;
             }
-            if (at(Tok::KwEnd) && peekTok(1).kind == Tok::KwIf)
-                fail(errors::kExpectedStatement);
+            if (at(Tok::KwEnd) && peekTok(1).kind == Tok::KwIf) {
+                if (block.empty())
+                    fail(errors::kExpectedStatement);
+                return;
+            }
             statementInto(block, ctx);
             // statement() consumed the separator after it; a newline ends the line's If.
             if (pos_ > 0 && toks_[pos_ - 1].kind == Tok::Newline) {
@@ -652,9 +676,8 @@ private:
             do {
                 clause.values.push_back(expression());
             } while (accept(Tok::Comma));
-            if (!(at(Tok::Colon) || at(Tok::Newline)))
-                fail(errors::kExpectedEndOfStatement);
-            advance();
+            // The first statement may follow the values on the same line: "Case 1  x = 2".
+            accept(Tok::Colon) || accept(Tok::Newline);
             blockUntil(clause.body, ctx, [&] {
                 return at(Tok::KwCase) || atKeywordPair(Tok::KwEnd, Tok::KwSelect) ||
                        endsEnclosing();
@@ -896,7 +919,16 @@ private:
         const Token start = cur();
         advance();
         auto s = make(StmtKind::Call, start);
-        ExprPtr callee = postfix(true);
+        ExprPtr callee;
+        if (at(Tok::LParen)) {
+            // "Call (((f))) (x)": the parentheses around the name only group it.
+            advance();
+            callee = expression();
+            expect(Tok::RParen, errors::kExpectedRParen);
+            callee = postfixTail(std::move(callee), true);
+        } else {
+            callee = postfix(true);
+        }
         if (callee->kind != ExprKind::Call) {
             ExprPtr call = node(ExprKind::Call, start);
             call->left = std::move(callee);
@@ -938,7 +970,15 @@ private:
     // "foo(a, b)" is error 1044. A spaced "(" after the name may still start an index of an
     // assignment target ("a (1) = 2"), so that case is tried first and undone if no "=" follows.
     std::unique_ptr<Stmt> assignOrCall(const Token& start) {
+        const std::size_t headStart = pos_;
         ExprPtr head = postfix(false);
+        if (head->kind == ExprKind::Call && head->hasParens && head->left->kind == ExprKind::Name &&
+            binaryOp(cur().kind) && !at(Tok::Eq)) {
+            // "S(10)+5": the parentheses open the first argument's expression, S (10)+5.
+            pos_ = headStart;
+            head = node(ExprKind::Name, cur());
+            head->name = identifier(&head->lower);
+        }
         if (at(Tok::LParen) && cur().spaceBefore) {
             const std::size_t save = pos_;
             ExprPtr indexed = callSuffix(std::move(head));
@@ -1147,11 +1187,13 @@ private:
                 return e;
             }
             case Tok::LParen: {
+                // A parenthesized value may be indexed or have a member: ((x))(0), (New C).p.
                 advance();
                 ExprPtr e = expression();
                 expect(Tok::RParen, errors::kExpectedRParen);
                 e->parenthesized = true;
-                return e;
+                DepthGuard guard(*this);
+                return postfixTail(std::move(e), false);
             }
             case Tok::KwNew: {
                 advance();
@@ -1159,6 +1201,7 @@ private:
                 e->name = identifier(&e->lower);
                 return e;
             }
+            case Tok::KwProperty:
             case Tok::Ident:
             case Tok::KwMe:
             case Tok::Dot:
@@ -1186,6 +1229,10 @@ private:
             e = node(ExprKind::Name, t);
             e->name = identifier(&e->lower);
         }
+        return postfixTail(std::move(e), allowSpacedParens);
+    }
+
+    ExprPtr postfixTail(ExprPtr e, bool allowSpacedParens) {
         for (;;) {
             if (at(Tok::Dot) && !cur().spaceBefore) {
                 const Token d = cur();

@@ -251,9 +251,18 @@ private:
         }
         if (ndigits == 0)
             fail(errors::kSyntaxError, t.line, t.column);
-        if (peek(0) == u'&')
-            advance();  // optional Long suffix
         t.kind = Tok::Number;
+        if (peek(0) == u'&') {
+            // The Long suffix reads the digits as 32 bits: &hFFFF& is 65535, &hFFFFFFFF& is -1
+            // (an Integer again, as every value that fits one).
+            advance();
+            const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+            if (v >= -32768 && v <= 32767)
+                t.value = Variant(static_cast<std::int16_t>(v));
+            else
+                t.value = Variant(v);
+            return;
+        }
         // &H8000 is the Integer -32768, &H10000 the Long 65536: literals up to 16 bits are
         // Integers, as the engine reads them.
         if (value <= 0xFFFF) {

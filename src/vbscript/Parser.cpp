@@ -10,7 +10,7 @@ namespace kestrune::vbscript {
 namespace {
 
 // Binary operators from the loosest to the tightest binding; Not sits between And and the
-// comparisons, unary minus between * / and ^ (so -2^2 is -4).
+// comparisons, unary minus binds tighter than ^ (so -2^2 is 4).
 struct BinaryLevel {
     int precedence;
     Tok token;
@@ -1087,42 +1087,26 @@ private:
         return signed_();
     }
 
-    // signed -> ("-"|"+") signed | power
-    ExprPtr signed_() {
+    // signed -> power over a signed operand
+    ExprPtr signed_() { return power(signedOperand()); }
+
+    // signedOperand -> ("-"|"+") signedOperand | primary
+    ExprPtr signedOperand() {
         if (at(Tok::Minus) || at(Tok::Plus)) {
             DepthGuard guard(*this);
             const Token t = cur();
             advance();
-            ExprPtr operand = signedOperand();
             ExprPtr e = node(ExprKind::Unary, t);
             e->op = t.kind == Tok::Minus ? Op::Neg : Op::Plus;
-            e->left = std::move(operand);
-            return foldSign(std::move(e));
+            e->left = signedOperand();
+            return e;
         }
-        return power();
+        return primary();
     }
 
-    // The operand of a sign: everything that binds tighter than unary minus (* / bind looser).
-    ExprPtr signedOperand() {
-        if (at(Tok::Minus) || at(Tok::Plus))
-            return signed_();
-        return power();
-    }
-
-    // -32768 as a literal is an Integer, as the engine folds it.
-    ExprPtr foldSign(ExprPtr e) {
-        Expr& operand = *e->left;
-        if (e->op == Op::Neg && operand.kind == ExprKind::Literal && !operand.parenthesized &&
-            operand.value.type() == VarType::Long && operand.value.asLong() == 32768) {
-            operand.value = Variant(static_cast<std::int16_t>(-32768));
-            return std::move(e->left);
-        }
-        return e;
-    }
-
-    // power -> postfix { "^" ["-"] postfix }
-    ExprPtr power() {
-        ExprPtr left = primary();
+    // power -> operand { "^" ["-"] primary }. The sign binds tighter than "^": -3^2 is 9, and
+    // -32768 is the negated Long 32768.
+    ExprPtr power(ExprPtr left) {
         while (at(Tok::Caret)) {
             const Token t = cur();
             advance();

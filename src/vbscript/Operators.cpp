@@ -428,6 +428,19 @@ Variant compareWithLiteral(Op op, const Variant& ain, const Variant& bin, bool a
         coerce(a, b);
     if (aLiteral && !bLiteral)
         coerce(b, a);
+    if (aLiteral && bLiteral) {
+        // Two literals, a string and a number or Boolean: "42" = 42 compares numbers.
+        auto toNumber = [](Variant& v, const Variant& other) {
+            if (v.isString() && (other.isNumber() || other.type() == VarType::Boolean)) {
+                auto d = parseNumber(v.asString());
+                if (!d)
+                    raiseError(errors::kTypeMismatch);
+                v = Variant(*d);
+            }
+        };
+        toNumber(a, b);
+        toNumber(b, a);
+    }
     return binaryOperation(op, a, b);
 }
 

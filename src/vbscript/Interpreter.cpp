@@ -99,14 +99,18 @@ private:
 
     [[noreturn]] void raise(Args& args) {
         const std::int32_t number = toLong(args[0]);
-        if (number == 0)
+        // Numbers are 16 bits wide, or negative (codes such as vbObjectError + n).
+        if (number == 0 || number > 0xFFFF)
             raiseError(errors::kInvalidCall);
-        std::u16string source = args.has(1) ? toString(args[1]) : std::u16string();
-        std::u16string description = args.has(2) ? toString(args[2]) : std::u16string();
-        ScriptError err(number, std::move(description), std::move(source));
+        // What the script set in Err before raising and does not pass again is kept.
         auto& e = interp_.errState();
-        e.helpFile = args.has(3) ? toString(args[3]) : std::u16string();
-        e.helpContext = args.has(4) ? toLong(args[4]) : 0;
+        std::u16string source = args.has(1) ? toString(args[1]) : e.source;
+        std::u16string description = args.has(2) ? toString(args[2]) : e.description;
+        ScriptError err(number, std::move(description), std::move(source));
+        if (args.has(3))
+            e.helpFile = toString(args[3]);
+        if (args.has(4))
+            e.helpContext = toLong(args[4]);
         throw err;
     }
 
@@ -589,6 +593,23 @@ bool Interpreter::hasPlainArgs(Expr& call) {
     return call.plainArgs > 0;
 }
 
+// obj.P(0) where P holds no array or object: the member takes no arguments (438).
+Variant Interpreter::indexMemberValue(const Variant& value, Args& args) {
+    const Variant& v = value.deref();
+    if (!v.isArray() && !v.isObject())
+        raiseError(errors::kNoSuchMember);
+    Expr site;
+    return index(v, args.data(), args.size(), site);
+}
+
+// A variable written as a statement: an object's default member is called, any other value
+// is a type mismatch.
+Variant Interpreter::valueAsStatement(const Variant& value, Expr& site) {
+    if (!value.deref().isObject())
+        raiseError(errors::kTypeMismatch);
+    return invokeObject(value, site, u"", InvokeKind::Call, nullptr, 0, false);
+}
+
 Variant Interpreter::invokeClassMember(ScriptObject& obj, int idx, InvokeKind kind, Args& args) {
     Ref<Dispatch> keep(&obj);
     ClassMember& m = obj.classDef().members[static_cast<std::size_t>(idx)];
@@ -608,8 +629,7 @@ Variant Interpreter::invokeClassMember(ScriptObject& obj, int idx, InvokeKind ki
         }
         if (args.size() == 0)
             return field;
-        Expr site;
-        return index(field, args.data(), args.size(), site);
+        return indexMemberValue(field, args);
     }
     Procedure* proc = nullptr;
     switch (kind) {
@@ -630,9 +650,7 @@ Variant Interpreter::invokeClassMember(ScriptObject& obj, int idx, InvokeKind ki
     if ((kind == InvokeKind::Get || kind == InvokeKind::Call) && proc->params.empty() &&
         args.size() > 0) {
         // A property or function without parameters whose result is indexed: obj.List(2).
-        Variant value = callProcedure(*proc, &obj, nullptr, 0);
-        Expr site;
-        return index(value, args.data(), args.size(), site);
+        return indexMemberValue(callProcedure(*proc, &obj, nullptr, 0), args);
     }
     return callProcedure(*proc, &obj, args.data(), total);
 }
@@ -758,6 +776,8 @@ Flow Interpreter::execWith(Stmt& s, Frame& f) {
     Variant subject;
     try {
         subject = eval(*s.value, f);
+        if (!subject.deref().isObject())
+            raiseError(errors::kObjectRequired);
     } catch (ScriptError& e) {
         resumeInHeader(e, *s.value, f);
     }
@@ -1335,7 +1355,7 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
 
 Variant Interpreter::withObject(Frame& f) {
     if (f.with.empty())
-        raiseError(errors::kInvalidCall);
+        raiseError(errors::kInvalidReference);
     return f.with.back();
 }
 
@@ -1867,7 +1887,7 @@ Variant Interpreter::invokeObject(const Variant& object, Expr& site, std::u16str
         raiseError(errors::kObjectRequired);
     Dispatch* d = v.asObject();
     if (!d)
-        raiseError(errors::kObjectVariableNotSet);
+        raiseError(errors::kObjectRequired);  // a member of Nothing
     Ref<Dispatch> keep(d);
     const std::size_t total = argc + (hasAssigned ? 1 : 0);
     // ScriptObject is final, so comparing the exact type is enough, and it costs the same
@@ -2037,17 +2057,26 @@ Variant Interpreter::evalCallGeneral(Expr& e, Frame& f, InvokeKind kind) {
                 }
                 if (callee.global->kind == Global::Kind::Class)
                     raiseError(errors::kTypeMismatch);
-                if (argc == 0 && !e.hasParens)
+                if (argc == 0 && !e.hasParens) {
+                    if (kind == InvokeKind::Call)
+                        return valueAsStatement(callee.global->value, e);
                     return callee.global->value;
+                }
                 return index(callee.global->value, argv, argc, e);
             case BindKind::Local:
-                if (argc == 0 && !e.hasParens)
+                if (argc == 0 && !e.hasParens) {
+                    if (kind == InvokeKind::Call)
+                        return valueAsStatement(f.locals[callee.slot], e);
                     return f.locals[callee.slot].deref();
+                }
                 return index(f.locals[callee.slot].deref(), argv, argc, e);
             case BindKind::Field: {
                 Variant& fv = f.me->fields[static_cast<std::size_t>(callee.slot)];
-                if (argc == 0 && !e.hasParens)
+                if (argc == 0 && !e.hasParens) {
+                    if (kind == InvokeKind::Call)
+                        return valueAsStatement(fv, e);
                     return fv;
+                }
                 return index(fv, argv, argc, e);
             }
             case BindKind::ClassMember: {

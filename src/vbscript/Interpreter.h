@@ -104,6 +104,8 @@ public:
     // Used by script objects and the Err object.
     Variant callProcedure(Procedure& proc, ScriptObject* me, Variant* args, std::size_t count);
     Variant invokeClassMember(ScriptObject& obj, int member, InvokeKind kind, Args& args);
+    [[gnu::noinline]] Variant indexMemberValue(const Variant& value, Args& args);
+    [[gnu::noinline]] Variant valueAsStatement(const Variant& value, Expr& site);
     struct ErrState {
         std::int32_t number = 0;
         std::u16string description;

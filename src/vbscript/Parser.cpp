@@ -129,10 +129,11 @@ private:
         throw e;
     }
     // A statement may run straight into the End that closes its block ("x = 1 End If").
-    bool atEndOfStatement() const {
-        return at(Tok::Newline) || at(Tok::Colon) || at(Tok::End) || at(Tok::KwElse) ||
-               at(Tok::KwEnd);
+    static bool isStatementEnd(Tok t) {
+        return t == Tok::Newline || t == Tok::Colon || t == Tok::End || t == Tok::KwElse ||
+               t == Tok::KwEnd;
     }
+    bool atEndOfStatement() const { return isStatementEnd(cur().kind); }
     void endOfStatement() {
         if (at(Tok::Newline) || at(Tok::Colon)) {
             advance();
@@ -475,6 +476,12 @@ private:
             case Tok::Ident:
                 if (cur().lower == u"randomize")
                     return randomizeStatement();
+                if (cur().lower == u"stop" && isStatementEnd(peekTok(1).kind)) {
+                    // Stop breaks into a debugger; without one it does nothing.
+                    advance();
+                    endOfStatement();
+                    return make(StmtKind::Nop, start);
+                }
                 [[fallthrough]];
             case Tok::KwMe:
             case Tok::Dot:

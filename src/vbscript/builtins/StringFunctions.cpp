@@ -321,6 +321,7 @@ Variant fnChrW(Context&, Args& args) {
 }
 
 Variant fnJoin(Context&, Args& args) {
+    rejectNull(args, 0);
     const ArrayData& array = arrayArg(args, 0);
     if (array.bounds.size() > 1)
         raiseError(errors::kSubscriptOutOfRange);
@@ -363,6 +364,8 @@ Variant fnSplit(Context&, Args& args) {
 
 // Filter(InputStrings, Value[, Include[, Compare]]).
 Variant fnFilter(Context&, Args& args) {
+    rejectNull(args, 0);
+    rejectNull(args, 1);
     const ArrayData& array = arrayArg(args, 0);
     if (array.bounds.size() != 1)
         raiseError(errors::kTypeMismatch);
@@ -387,8 +390,7 @@ bool keptByEscape(char16_t c) {
 }
 
 Variant fnEscape(Context&, Args& args) {
-    if (isNullArg(args, 0))
-        return Variant::null();
+    rejectNull(args, 0);
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     std::u16string out;
     for (char16_t c : stringArg(args, 0)) {
@@ -430,8 +432,7 @@ int hexRun(std::u16string_view s, size_t at, size_t digits) {
 
 // Unescape decodes %XX and %uXXXX; a "%" not followed by hex digits stays as it is.
 Variant fnUnescape(Context&, Args& args) {
-    if (isNullArg(args, 0))
-        return Variant::null();
+    rejectNull(args, 0);
     std::u16string s = stringArg(args, 0);
     std::u16string out;
     for (size_t i = 0; i < s.size(); ++i) {

@@ -135,6 +135,11 @@ private:
             expr(c.get());
         for (auto& d : s.dims) {
             expr(d.target.get(), true);
+            // ReDim declares an undeclared name: Option Explicit accepts it afterwards.
+            if (s.kind == StmtKind::ReDim && proc_ && d.target->bind == BindKind::Unbound &&
+                d.target->slot >= 0) {
+                proc_->reDimSlots.push_back(d.target->slot);
+            }
             for (auto& b : d.bounds)
                 expr(b.get());
         }

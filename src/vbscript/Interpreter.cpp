@@ -172,7 +172,8 @@ private:
 // The bounds of a Dim or ReDim: upper bounds -> element counts.
 Ref<ArrayData> makeArray(const std::vector<std::int32_t>& uppers, bool fixed) {
     auto a = makeRef<ArrayData>();
-    std::size_t total = 1;
+    // "Dim a()" has no dimensions and no elements yet.
+    std::size_t total = uppers.empty() ? 0 : 1;
     for (std::int32_t ub : uppers) {
         if (ub < -1)
             raiseError(errors::kSubscriptOutOfRange);
@@ -380,14 +381,24 @@ void Interpreter::declareModule(Module& m) {
         std::erase_if(procedureOrder_, [&](Procedure* q) { return q->lower == p->lower; });
         procedureOrder_.push_back(p.get());
     }
-    // Global Dims are declarations: they exist before the module's first statement runs.
-    for (auto& s : m.body) {
-        if (s->kind != StmtKind::Dim)
-            continue;
-        for (auto& d : s->dims) {
-            if (!findGlobal(d.target->lower))
-                defineGlobal(d.target->name, d.target->lower);
+    // Global Dims are declarations: they exist before the module's first statement runs,
+    // wherever in the module's blocks they are written.
+    declareDims(m.body);
+}
+
+void Interpreter::declareDims(Block& block) {
+    for (auto& s : block) {
+        if (s->kind == StmtKind::Dim) {
+            for (auto& d : s->dims) {
+                if (!findGlobal(d.target->lower))
+                    defineGlobal(d.target->name, d.target->lower);
+            }
         }
+        for (auto& inner : s->blocks)
+            declareDims(inner);
+        for (auto& c : s->cases)
+            declareDims(c.body);
+        declareDims(s->elseBlock);
     }
 }
 
@@ -824,10 +835,9 @@ Flow Interpreter::runBodyOfFailedLoop(Stmt& s, Frame& f, std::int32_t endError) 
     raiseError(endError);
 }
 
-Flow Interpreter::execFor(Stmt& s, Frame& f) {
-    Variant start;
-    Variant limit;
-    Variant step;
+// The bounds of a For loop; false when they failed under On Error Resume Next. Kept out of
+// execFor so that the loop's own code has no handler to work around.
+bool Interpreter::forBounds(Stmt& s, Frame& f, Variant& start, Variant& limit, Variant& step) {
     try {
         start = toValue(eval(*s.value, f));
         limit = toValue(eval(*s.limit, f));
@@ -836,8 +846,17 @@ Flow Interpreter::execFor(Stmt& s, Frame& f) {
             raiseError(errors::kInvalidUseOfNull);
     } catch (ScriptError& e) {
         resumeInHeader(e, *s.value, f);
-        return runBodyOfFailedLoop(s, f, errors::kForLoopNotInitialized);
+        return false;
     }
+    return true;
+}
+
+Flow Interpreter::execFor(Stmt& s, Frame& f) {
+    Variant start;
+    Variant limit;
+    Variant step;
+    if (!forBounds(s, f, start, limit, step))
+        return runBodyOfFailedLoop(s, f, errors::kForLoopNotInitialized);
     const double limitD = toDouble(limit);
     const double stepD = toDouble(step);
     assignTo(*s.target, start, false, f);
@@ -994,6 +1013,9 @@ void Interpreter::execReDim(Stmt& s, Frame& f) {
         std::vector<std::int32_t> uppers;
         for (auto& b : d.bounds)
             uppers.push_back(toLong(eval(*b, f)));
+        // ReDim declares a name that is not declared yet, even under Option Explicit.
+        if (d.target->bind == BindKind::Unbound)
+            bindName(*d.target, f, true, true);
         Variant* var = storage(*d.target, f, true);
         if (!var)
             raiseError(errors::kIllegalAssignment);
@@ -1146,7 +1168,7 @@ void Interpreter::assignGeneral(Stmt& s, Frame& f) {
 // ---------------------------------------------------------------------------------------------
 // Names and storage
 
-void Interpreter::bindName(Expr& e, Frame& f, bool forWrite) {
+void Interpreter::bindName(Expr& e, Frame& f, bool forWrite, bool declaring) {
     if (Global* g = findGlobal(e.lower)) {
         e.bind = BindKind::Global;
         e.global = g;
@@ -1185,7 +1207,8 @@ void Interpreter::bindName(Expr& e, Frame& f, bool forWrite) {
     }
     const bool explicitOnly =
         f.proc ? f.proc->optionExplicit : (f.module && f.module->optionExplicit);
-    if (explicitOnly)
+    if (explicitOnly && !declaring &&
+        !(f.proc && e.slot >= 0 && std::ranges::count(f.proc->reDimSlots, e.slot) > 0))
         raiseError(errors::kVariableUndefined,
                    errorDescription(errors::kVariableUndefined) + u": '" + e.name + u"'");
     if (f.proc && e.slot >= 0) {
@@ -1341,6 +1364,13 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
                 invokeObject(object, callee, callee.name, kind, argv.data(), argv.size() - 1, true);
                 return;
             }
+            if (Variant* inner = nestedElement(callee, f)) {
+                // x(0)(1) = v: an element of an array held in an array element.
+                Variant assigned = std::move(argv.back());
+                argv.pop_back();
+                *elementStorage(*inner, argv.data(), argv.size()) = std::move(assigned);
+                return;
+            }
             const Variant object = eval(callee, f);
             invokeObject(object, target, u"", kind, argv.data(), argv.size() - 1, true);
             return;
@@ -1348,6 +1378,22 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
         default:
             raiseError(errors::kIllegalAssignment);
     }
+}
+
+// The storage of a(i)(j)... when every step is an array element, nullptr otherwise.
+Variant* Interpreter::nestedElement(Expr& e, Frame& f) {
+    if (e.kind != ExprKind::Call || !e.hasParens)
+        return nullptr;
+    Variant* base =
+        e.left->kind == ExprKind::Name ? storage(*e.left, f, true) : nestedElement(*e.left, f);
+    if (!base || !base->isArray())
+        return nullptr;
+    std::vector<Variant> idx;
+    prepareArgs(e.args, f, idx);
+    for (Variant& a : idx)
+        a = Variant(a.deref());
+    Variant* element = elementStorage(*base, idx.data(), idx.size());
+    return element->isArray() ? element : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

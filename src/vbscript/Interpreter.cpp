@@ -394,6 +394,19 @@ void Interpreter::declareDims(Block& block) {
                     defineGlobal(d.target->name, d.target->lower);
             }
         }
+        // A Const's value is a literal, so it holds from the module's start, even where its
+        // statement never runs (inside If False).
+        if (s->kind == StmtKind::Const) {
+            Frame none;
+            for (auto& d : s->dims) {
+                if (d.bounds.empty())
+                    continue;
+                Variant value = eval(*d.bounds[0], none);
+                Global& g = defineGlobal(d.target->name, d.target->lower);
+                g.kind = Global::Kind::Constant;
+                g.value = std::move(value);
+            }
+        }
         for (auto& inner : s->blocks)
             declareDims(inner);
         for (auto& c : s->cases)
@@ -1271,9 +1284,13 @@ Variant Interpreter::index(const Variant& value, Variant* argv, std::size_t argc
 }
 
 void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
+    // A Let of an object into a member hands the object to it (a Property Let receives the
+    // object itself); a variable or an element takes the object's value.
+    const bool toMember = target.kind == ExprKind::Member || target.kind == ExprKind::WithDot ||
+                          (target.kind == ExprKind::Name && target.bind == BindKind::ClassMember);
     if (isSet) {
         value = requireObject(std::move(value));
-    } else if (value.deref().isObject()) {
+    } else if (value.deref().isObject() && !toMember) {
         value = toValue(value);
     } else if (value.isRef()) {
         value = Variant(value.deref());
@@ -1874,6 +1891,9 @@ Variant Interpreter::evalBinarySlow(Expr& e, const Variant& a, const Variant& b)
 }
 
 Variant Interpreter::evalNew(Expr& e, Frame& f) {
+    // New RegExp is the engine's own class even where a script defines one of that name.
+    if (const BuiltinClass* c = findBuiltinClass(e.name, ClassUse::New))
+        return Variant(c->create(context_));
     if (Global* g = findGlobal(e.lower); g && g->kind == Global::Kind::Class) {
         ClassDef& cls = *g->classDef;
         Ref<ScriptObject> obj(new ScriptObject(*this, cls, alive_));
@@ -1889,9 +1909,6 @@ Variant Interpreter::evalNew(Expr& e, Frame& f) {
         if (cls.initialize)
             callProcedure(*cls.initialize, obj.get(), nullptr, 0);
         return Variant(Ref<Dispatch>(obj));
-    }
-    if (const BuiltinClass* c = findBuiltinClass(e.name, ClassUse::New)) {
-        return Variant(c->create(context_));
     }
     raiseError(errors::kClassNotDefined,
                errorDescription(errors::kClassNotDefined) + u": '" + e.name + u"'");
@@ -1966,6 +1983,9 @@ Variant Interpreter::invokeObject(const Variant& object, Expr& site, std::u16str
         if (id == kUnknownMember)
             raiseError(errors::kNoSuchMember);
     }
+    // Host objects take a Let's object as its value.
+    if (hasAssigned && kind == InvokeKind::Let && argv[argc].deref().isObject())
+        argv[argc] = toValue(argv[argc]);
     Args args(argv, total, hasAssigned);
     return d->invoke(id, kind, args);
 }

@@ -367,7 +367,7 @@ void Interpreter::reset() {
     err_ = {};
 }
 
-void Interpreter::declareModule(Module& m) {
+void Interpreter::declareModule(Module& m, bool globalScope) {
     for (auto& c : m.classes) {
         Global& g = defineGlobal(c->name, c->lower);
         g.kind = Global::Kind::Class;
@@ -382,8 +382,10 @@ void Interpreter::declareModule(Module& m) {
         procedureOrder_.push_back(p.get());
     }
     // Global Dims are declarations: they exist before the module's first statement runs,
-    // wherever in the module's blocks they are written.
-    declareDims(m.body);
+    // wherever in the module's blocks they are written. Code that Execute runs inside a
+    // procedure declares into the procedure instead.
+    if (globalScope)
+        declareDims(m.body);
 }
 
 void Interpreter::declareDims(Block& block) {
@@ -2176,6 +2178,17 @@ Variant Interpreter::evalCallGeneral(Expr& e, Frame& f, InvokeKind kind) {
     return index(target, argv, argc, e);
 }
 
+// Code that Eval and Execute compile reports any syntax error as 1002, "Syntax error".
+std::unique_ptr<Module> Interpreter::parseSnippet(std::u16string_view code, bool expression) {
+    try {
+        return expression ? parseExpression(code) : parseModule(code);
+    } catch (const ScriptError& e) {
+        if (e.source != kCompileErrorSource)
+            throw;
+        raiseError(errors::kSyntaxError, {}, std::u16string(kCompileErrorSource));
+    }
+}
+
 Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame& f) {
     // Eval and Execute recurse through the evaluator like calls do.
     if (depth_ >= kMaxCallDepth)
@@ -2194,7 +2207,7 @@ Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame&
         case kSpecialEval: {
             if (argc != 1)
                 raiseError(errors::kWrongArguments);
-            auto m = parseExpression(text(0));
+            auto m = parseSnippet(text(0), true);
             compile(*m, f.proc, f.me);
             return eval(*m->expression, f);
         }
@@ -2202,10 +2215,12 @@ Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame&
         case kSpecialExecuteGlobal: {
             if (argc != 1)
                 raiseError(errors::kWrongArguments);
-            auto m = parseModule(text(0));
+            if (!argv[0].deref().isString())
+                raiseError(errors::kTypeMismatch);
+            auto m = parseSnippet(text(0), false);
             const bool global = id == kSpecialExecuteGlobal || !f.proc;
             compile(*m, global ? nullptr : f.proc, global ? nullptr : f.me);
-            declareModule(*m);
+            declareModule(*m, global);
             Module& ref = *m;
             const bool keep = !m->procedures.empty() || !m->classes.empty();
             modules_.push_back(std::move(m));

@@ -124,7 +124,8 @@ private:
     bool guarded(F&& body);
     void report(const ScriptError& e);
     void compile(Module& m, Procedure* scope, ScriptObject* me);
-    void declareModule(Module& m);
+    void declareModule(Module& m, bool globalScope = true);
+    std::unique_ptr<Module> parseSnippet(std::u16string_view code, bool expression);
     void declareDims(Block& block);
     void runModuleBody(Module& m);
     Global* findGlobal(std::u16string_view lower);

@@ -855,6 +855,9 @@ Flow Interpreter::runBodyOfFailedLoop(Stmt& s, Frame& f, std::int32_t endError) 
 bool Interpreter::forBounds(Stmt& s, Frame& f, Variant& start, Variant& limit, Variant& step) {
     try {
         start = toValue(eval(*s.value, f));
+        // The counter counts: a start given as text is the number it spells.
+        if (start.isString())
+            start = Variant(toDouble(start));
         limit = toValue(eval(*s.limit, f));
         step = s.step ? toValue(eval(*s.step, f)) : Variant(std::int16_t{1});
         if (start.isNull() || limit.isNull() || step.isNull())

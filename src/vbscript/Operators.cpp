@@ -223,7 +223,9 @@ Variant bitwise(Op op, const Variant& a, const Variant& b) {
                 return Variant(!x || y);  // Imp
         }
     }
-    Rank r = std::max(integerRank(a), integerRank(b));
+    // Empty counts as a Long here: Empty And 1 is the Long 0.
+    auto rank = [](const Variant& v) { return v.isEmpty() ? Rank::Long : integerRank(v); };
+    Rank r = std::max(rank(a), rank(b));
     if (a.type() == VarType::Byte && b.type() == VarType::Byte)
         r = Rank::Byte;
     const auto x = static_cast<std::int32_t>(asInteger64(a));
@@ -375,6 +377,16 @@ Variant unaryOperation(Op op, const Variant& in) {
     if (op == Op::Not) {
         if (a.type() == VarType::Boolean)
             return Variant(!a.asBool());
+        if (a.isEmpty())
+            return Variant(std::int32_t{-1});
+        if (a.isString() && !parseNumber(a.asString())) {
+            // "#TRUE#" and "#FALSE#" are how a Boolean reads as text.
+            std::u16string upper(a.asString());
+            for (char16_t& c : upper)
+                c = toUpperChar(c);
+            if (upper == u"#TRUE#" || upper == u"#FALSE#")
+                return Variant(upper == u"#FALSE#");
+        }
         const Rank r = integerRank(a);
         const auto x = static_cast<std::int32_t>(asInteger64(a));
         if (a.type() == VarType::Byte)

@@ -299,7 +299,7 @@ Variant fnAsc(Context&, Args& args) {
 }
 
 Variant fnAscB(Context&, Args& args) {
-    return static_cast<std::int16_t>(firstChar(args) & 0xFF);
+    return static_cast<std::uint8_t>(firstChar(args) & 0xFF);
 }
 
 Variant fnAscW(Context&, Args& args) {

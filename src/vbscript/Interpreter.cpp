@@ -503,6 +503,13 @@ void Interpreter::setErr(const ScriptError& e) {
     err_.number = e.number;
     err_.description = e.description;
     err_.source = e.source;
+    // Err.Description is the plain text; the name the message adds ("Variable is undefined:
+    // 'x'") is for the error report only.
+    const std::u16string plain = errorDescription(e.number);
+    if (err_.description.size() > plain.size() && err_.description.starts_with(plain) &&
+        err_.description.compare(plain.size(), 3, u": '") == 0) {
+        err_.description = plain;
+    }
 }
 
 void Interpreter::checkDeadline() {

@@ -40,3 +40,6 @@ WScript.Echo Err.Number, Err.Source, Err.Description
 Err.Clear
 Err.Raise 6
 WScript.Echo Err.Number, Err.Source, Err.Description
+Err.Clear
+Execute "Option Explicit : undefinedName = 1"
+WScript.Echo Err.Number, Err.Description

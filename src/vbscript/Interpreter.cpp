@@ -976,10 +976,13 @@ Flow Interpreter::execForEach(Stmt& s, Frame& f) {
         assignTo(*s.target, item, item.isObject(), f);
         const Flow flow = execBlock(s.blocks[0], f);
         if (flow == Flow::ExitFor)
-            break;
+            return Flow::Normal;  // the variable keeps the element it stopped at
         if (flow != Flow::Normal)
             return flow;
     }
+    // A loop that ran out of elements leaves its variable Empty.
+    if (!items.empty())
+        assignTo(*s.target, Variant(), false, f);
     return Flow::Normal;
 }
 

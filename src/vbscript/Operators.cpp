@@ -369,6 +369,9 @@ Variant binaryOperation(Op op, const Variant& ain, const Variant& bin) {
 }
 
 Variant unaryOperation(Op op, const Variant& in) {
+    // Unary plus leaves its operand alone: +obj is the object itself.
+    if (op == Op::Plus && in.deref().isObject())
+        return Variant(in.deref());
     const Variant a = operand(in);
     if (a.isNull())
         return Variant::null();

@@ -35,3 +35,4 @@ Dim re
 Set re = New RegExp
 re.Pattern = "b+"
 WScript.Echo "New RegExp is the built-in:", TypeName(re), re.Test("abbc")
+WScript.Echo "+obj is the object:", +ans Is ans

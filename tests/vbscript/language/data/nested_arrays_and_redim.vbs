@@ -37,3 +37,10 @@ Class Holder
 End Class
 Set h = New Holder
 WScript.Echo "bounds through a default member:", LBound(h), UBound(h)
+For Each cell In Array(1, 2, 3)
+Next
+WScript.Echo "after a For Each that ran out:", IsEmpty(cell)
+For Each cell In Array(1, 2, 3)
+  If cell = 2 Then Exit For
+Next
+WScript.Echo "after Exit For:", cell

@@ -823,6 +823,8 @@ Flow Interpreter::execWith(Stmt& s, Frame& f) {
 }
 
 Flow Interpreter::execSelect(Stmt& s, Frame& f) {
+    // The subject is a value by the time the cases compare with it, even when written as a
+    // literal: Select Case 3 with Case "test" is no type mismatch.
     const Variant subject = eval(*s.value, f);
     for (auto& c : s.cases) {
         for (auto& v : c.values) {
@@ -835,8 +837,7 @@ Flow Interpreter::execSelect(Stmt& s, Frame& f) {
                 return execBlock(c.body, f);
             }
             const Variant same =
-                compareWithLiteral(Op::Eq, subject, candidate, s.value->kind == ExprKind::Literal,
-                                   v->kind == ExprKind::Literal);
+                compareWithLiteral(Op::Eq, subject, candidate, false, v->kind == ExprKind::Literal);
             if (same.type() == VarType::Boolean && same.asBool())
                 return execBlock(c.body, f);
         }
@@ -1038,15 +1039,23 @@ void Interpreter::execDim(Stmt& s, Frame& f) {
 
 void Interpreter::execReDim(Stmt& s, Frame& f) {
     for (auto& d : s.dims) {
-        std::vector<std::int32_t> uppers;
-        for (auto& b : d.bounds)
-            uppers.push_back(toLong(eval(*b, f)));
         // ReDim declares a name that is not declared yet, even under Option Explicit.
         if (d.target->bind == BindKind::Unbound)
             bindName(*d.target, f, true, true);
         Variant* var = storage(*d.target, f, true);
         if (!var)
             raiseError(errors::kIllegalAssignment);
+        // Without Preserve a fixed array is error 10 whatever the new bounds are; with it
+        // the bounds are read first.
+        if (const Variant& v = var->deref();
+            !s.preserve && v.isArray() && (v.asArray().fixed || v.asArray().locked)) {
+            raiseError(errors::kArrayFixed);
+        }
+        std::vector<std::int32_t> uppers;
+        for (auto& b : d.bounds)
+            uppers.push_back(toLong(eval(*b, f)));
+        // The bounds may have run code that replaced the variable's value.
+        var = storage(*d.target, f, true);
         Variant& target = var->deref();
         if (target.isArray() && (target.asArray().fixed || target.asArray().locked)) {
             raiseError(errors::kArrayFixed);

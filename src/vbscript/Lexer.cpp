@@ -89,8 +89,7 @@ public:
                 readBracketName(t);
             } else if ((c >= u'0' && c <= u'9') || (c == u'.' && isDigit(peek(1)))) {
                 readNumber(t);
-            } else if (c == u'&' &&
-                       (peek(1) == u'H' || peek(1) == u'h' || peek(1) == u'O' || peek(1) == u'o')) {
+            } else if (c == u'&' && startsRadixNumber()) {
                 readRadixNumber(t);
             } else if (c == u'"') {
                 readString(t);
@@ -221,6 +220,17 @@ private:
         } else {
             t.value = Variant(d);
         }
+    }
+
+    // "&h1F" and "&o17" are numbers; in "x &hi" the & joins x and hi.
+    bool startsRadixNumber() const {
+        const char16_t r = toUpperChar(peek(1));
+        const char16_t d = toUpperChar(peek(2));
+        if (r == u'H')
+            return isDigit(d) || (d >= u'A' && d <= u'F');
+        if (r == u'O')
+            return d >= u'0' && d <= u'7';
+        return false;
     }
 
     void readRadixNumber(Token& t) {

@@ -444,13 +444,22 @@ Variant compareWithLiteral(Op op, const Variant& ain, const Variant& bin, bool a
     if (aLiteral && !bLiteral)
         coerce(b, a);
     if (aLiteral && bLiteral) {
-        // Two literals, a string and a number or Boolean: "42" = 42 compares numbers.
-        auto toNumber = [](Variant& v, const Variant& other) {
-            if (v.isString() && (other.isNumber() || other.type() == VarType::Boolean)) {
+        // Two literals, a string and a number: "42" = 42 compares numbers, "abc" = 5 is a
+        // type mismatch. Against a Boolean a numeric string compares as a number ("-1" = True)
+        // and any other string as text ("true" <> True).
+        auto toNumber = [](Variant& v, Variant& other) {
+            if (!v.isString())
+                return;
+            if (other.isNumber()) {
                 auto d = parseNumber(v.asString());
                 if (!d)
                     raiseError(errors::kTypeMismatch);
                 v = Variant(*d);
+            } else if (other.type() == VarType::Boolean) {
+                if (auto d = parseNumber(v.asString()))
+                    v = Variant(*d);
+                else
+                    other = Variant(toString(other));
             }
         };
         toNumber(a, b);

@@ -708,7 +708,7 @@ private:
         if (accept(Tok::KwEach)) {
             s = make(StmtKind::ForEach, start);
             s->target = node(ExprKind::Name, cur());
-            if (!at(Tok::Ident))
+            if (!at(Tok::Ident) && !at(Tok::KwProperty))
                 fail(errors::kInvalidForControl);
             s->target->name = identifier(&s->target->lower);
             expect(Tok::KwIn, errors::kExpectedIn);
@@ -716,7 +716,7 @@ private:
         } else {
             s = make(StmtKind::For, start);
             s->target = node(ExprKind::Name, cur());
-            if (!at(Tok::Ident))
+            if (!at(Tok::Ident) && !at(Tok::KwProperty))
                 fail(errors::kInvalidForControl);
             s->target->name = identifier(&s->target->lower);
             expect(Tok::Eq, errors::kExpectedEqual);

@@ -44,3 +44,13 @@ For Each cell In Array(1, 2, 3)
   If cell = 2 Then Exit For
 Next
 WScript.Echo "after Exit For:", cell
+Sub ReDimFixed
+  On Error Resume Next
+  Dim fixed(4)
+  ReDim fixed("abc")
+  WScript.Echo "ReDim of a fixed array:", Err.Number
+  Err.Clear
+  ReDim Preserve fixed("abc")
+  WScript.Echo "ReDim Preserve reads its bounds first:", Err.Number
+End Sub
+ReDimFixed

@@ -46,3 +46,13 @@ End Function
 Twice(10)+5
 Stop
 WScript.Echo "after Stop"
+Dim hi : hi = "y"
+WScript.Echo "&hi joins:", "x" &hi
+Sub CountWithProperty
+  Dim Property, n
+  For Property = 1 To 3
+    n = n + Property
+  Next
+  WScript.Echo "For Property:", n
+End Sub
+CountWithProperty

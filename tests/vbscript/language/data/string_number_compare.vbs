@@ -10,3 +10,9 @@ WScript.Echo s = 10, "10" = n + 1
 On Error Resume Next
 WScript.Echo "abc" = 5
 WScript.Echo "abc = 5:", Err.Number
+Err.Clear
+WScript.Echo "true" <> True, "" = True, "-1" = True, Err.Number
+Select Case 3
+  Case "test" : WScript.Echo "not reached"
+  Case 3 : WScript.Echo "Select Case literal against a text case:", Err.Number
+End Select

@@ -143,8 +143,9 @@ Variant fnInStrRev(Context&, Args& args) {
     if (start == 0 || start < -1)
         invalidCall();
     CompareMode mode = compareArg(args, 3);
-    if (isNullArg(args, 0) || isNullArg(args, 1))
-        return Variant::null();
+    // Unlike InStr, InStrRev takes no Null text (94).
+    rejectNull(args, 0);
+    rejectNull(args, 1);
     std::u16string textStorage, needleStorage;
     std::u16string_view text = textArg(args, 0, textStorage);
     std::u16string_view needle = textArg(args, 1, needleStorage);

@@ -23,6 +23,8 @@ x = Filter(Array("a"), Null) : Report "Filter(list, Null)"
 x = Join(Null) : Report "Join(Null)"
 x = Mid("abc", Null) : Report "Mid(s, Null)"
 x = MonthName(Null) : Report "MonthName(Null)"
+x = InStrRev("abcd", Null) : Report "InStrRev(s, Null)"
+x = InStrRev(Null, "abcd") : Report "InStrRev(Null, s)"
 Class K
   Public v
   Public Property Get P

@@ -264,7 +264,10 @@ Variant logicalWithNull(Op op, const Variant& a, const Variant& b) {
         return Variant::null();
     const Variant& other = aNull ? b : a;
     auto isFalse = [](const Variant& v) { return asInteger64(v) == 0; };
-    auto isAllOnes = [](const Variant& v) { return asInteger64(v) == -1; };
+    // All bits set: -1, or 255 for a Byte.
+    auto isAllOnes = [](const Variant& v) {
+        return asInteger64(v) == (v.type() == VarType::Byte ? 255 : -1);
+    };
     switch (op) {
         case Op::And:
             if (isFalse(other))
@@ -282,6 +285,8 @@ Variant logicalWithNull(Op op, const Variant& a, const Variant& b) {
                 return Variant::null();
             }
             if (isFalse(a)) {
+                if (a.type() == VarType::Byte)
+                    return Variant(std::uint8_t{255});  // a Byte stays a Byte: Not 0 is 255
                 return a.type() == VarType::Boolean ? Variant(true)
                                                     : fromInteger(-1, integerRank(a));
             }

@@ -9,7 +9,8 @@ cases = Array( _
   Array("CSng(0.1) = 0.1", CSng(0.1) = 0.1), Array("AscB(""a"")", AscB("a")), _
   Array("Not ""#FALSE#""", Not "#FALSE#"), Array("Not ""#TRUE#""", Not "#TRUE#"), _
   Array("re.Replace(""abc"", True)", re.Replace("abc", True)), _
-  Array("vbMsgBoxHelpButton", vbMsgBoxHelpButton))
+  Array("vbMsgBoxHelpButton", vbMsgBoxHelpButton), _
+  Array("CByte(0) Imp Null", CByte(0) Imp Null), Array("Null Imp CByte(255)", Null Imp CByte(255)))
 For Each c In cases
   WScript.Echo c(0), c(1), TypeName(c(1))
 Next

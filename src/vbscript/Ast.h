@@ -184,6 +184,7 @@ struct Procedure {
     int resultSlot = -1;
     std::vector<std::u16string> slotNames;  // lower-cased, for Execute/Eval in this scope
     std::vector<bool> implicitSlot;         // undeclared names: a global of that name wins
+    std::vector<int> reDimSlots;            // undeclared names a ReDim declares
 };
 
 struct Field {

@@ -45,18 +45,20 @@ public:
             statement(*s);
     }
 
+    // A function's own name is its result variable except where it is called with
+    // arguments (or as a bare statement): F = F + 1 reads the result, F(n - 1) recurses.
     void expr(Expr* e, bool assignTarget = false) {
         if (!e)
             return;
         switch (e->kind) {
             case ExprKind::Name:
-                bind(*e, assignTarget);
+                bind(*e, assignTarget ? Use::Assign : Use::Read);
                 break;
             case ExprKind::Member:
                 expr(e->left.get());
                 break;
             case ExprKind::Call:
-                expr(e->left.get());
+                callee(e->left.get(), !e->args.empty() || e->hasParens);
                 for (auto& a : e->args)
                     expr(a.get());
                 break;
@@ -73,6 +75,15 @@ public:
     }
 
 private:
+    enum class Use { Read, Assign, Call };
+
+    void callee(Expr* e, bool withArguments) {
+        if (e && e->kind == ExprKind::Name && withArguments)
+            bind(*e, Use::Call);
+        else
+            expr(e);
+    }
+
     void addSlot(const std::u16string& lower) {
         if (locals_.count(lower))
             return;
@@ -104,6 +115,15 @@ private:
             case StmtKind::ForEach:
                 expr(s.target.get(), true);
                 break;
+            case StmtKind::Call:
+                if (s.target && s.target->kind == ExprKind::Call) {
+                    callee(s.target->left.get(), true);
+                    for (auto& a : s.target->args)
+                        expr(a.get());
+                } else {
+                    expr(s.target.get());
+                }
+                break;
             default:
                 expr(s.target.get());
                 break;
@@ -115,6 +135,11 @@ private:
             expr(c.get());
         for (auto& d : s.dims) {
             expr(d.target.get(), true);
+            // ReDim declares an undeclared name: Option Explicit accepts it afterwards.
+            if (s.kind == StmtKind::ReDim && proc_ && d.target->bind == BindKind::Unbound &&
+                d.target->slot >= 0) {
+                proc_->reDimSlots.push_back(d.target->slot);
+            }
             for (auto& b : d.bounds)
                 expr(b.get());
         }
@@ -128,14 +153,14 @@ private:
         block(s.elseBlock);
     }
 
-    void bind(Expr& e, bool assignTarget) {
+    void bind(Expr& e, Use use) {
         if (proc_) {
             if (auto it = locals_.find(e.lower); it != locals_.end()) {
                 e.bind = BindKind::Local;
                 e.slot = it->second;
                 return;
             }
-            if (assignTarget && e.lower == proc_->lower && proc_->resultSlot >= 0) {
+            if (use != Use::Call && e.lower == proc_->lower && proc_->resultSlot >= 0) {
                 e.bind = BindKind::Local;
                 e.slot = proc_->resultSlot;
                 return;

@@ -23,7 +23,7 @@ std::u16string errorDescription(std::int32_t number) {
 }
 
 ScriptError::ScriptError(std::int32_t n, std::u16string d, std::u16string s)
-    : number(n), description(std::move(d)), source(std::move(s)) {
+    : number(scriptErrorNumber(n)), description(std::move(d)), source(std::move(s)) {
     if (description.empty())
         description = errorDescription(number);
     if (source.empty())

@@ -99,14 +99,18 @@ private:
 
     [[noreturn]] void raise(Args& args) {
         const std::int32_t number = toLong(args[0]);
-        if (number == 0)
+        // Numbers are 16 bits wide, or negative (codes such as vbObjectError + n).
+        if (number == 0 || number > 0xFFFF)
             raiseError(errors::kInvalidCall);
-        std::u16string source = args.has(1) ? toString(args[1]) : std::u16string();
-        std::u16string description = args.has(2) ? toString(args[2]) : std::u16string();
-        ScriptError err(number, std::move(description), std::move(source));
+        // What the script set in Err before raising and does not pass again is kept.
         auto& e = interp_.errState();
-        e.helpFile = args.has(3) ? toString(args[3]) : std::u16string();
-        e.helpContext = args.has(4) ? toLong(args[4]) : 0;
+        std::u16string source = args.has(1) ? toString(args[1]) : e.source;
+        std::u16string description = args.has(2) ? toString(args[2]) : e.description;
+        ScriptError err(number, std::move(description), std::move(source));
+        if (args.has(3))
+            e.helpFile = toString(args[3]);
+        if (args.has(4))
+            e.helpContext = toLong(args[4]);
         throw err;
     }
 
@@ -168,7 +172,8 @@ private:
 // The bounds of a Dim or ReDim: upper bounds -> element counts.
 Ref<ArrayData> makeArray(const std::vector<std::int32_t>& uppers, bool fixed) {
     auto a = makeRef<ArrayData>();
-    std::size_t total = 1;
+    // "Dim a()" has no dimensions and no elements yet.
+    std::size_t total = uppers.empty() ? 0 : 1;
     for (std::int32_t ub : uppers) {
         if (ub < -1)
             raiseError(errors::kSubscriptOutOfRange);
@@ -362,7 +367,7 @@ void Interpreter::reset() {
     err_ = {};
 }
 
-void Interpreter::declareModule(Module& m) {
+void Interpreter::declareModule(Module& m, bool globalScope) {
     for (auto& c : m.classes) {
         Global& g = defineGlobal(c->name, c->lower);
         g.kind = Global::Kind::Class;
@@ -376,14 +381,39 @@ void Interpreter::declareModule(Module& m) {
         std::erase_if(procedureOrder_, [&](Procedure* q) { return q->lower == p->lower; });
         procedureOrder_.push_back(p.get());
     }
-    // Global Dims are declarations: they exist before the module's first statement runs.
-    for (auto& s : m.body) {
-        if (s->kind != StmtKind::Dim)
-            continue;
-        for (auto& d : s->dims) {
-            if (!findGlobal(d.target->lower))
-                defineGlobal(d.target->name, d.target->lower);
+    // Global Dims are declarations: they exist before the module's first statement runs,
+    // wherever in the module's blocks they are written. Code that Execute runs inside a
+    // procedure declares into the procedure instead.
+    if (globalScope)
+        declareDims(m.body);
+}
+
+void Interpreter::declareDims(Block& block) {
+    for (auto& s : block) {
+        if (s->kind == StmtKind::Dim) {
+            for (auto& d : s->dims) {
+                if (!findGlobal(d.target->lower))
+                    defineGlobal(d.target->name, d.target->lower);
+            }
         }
+        // A Const's value is a literal, so it holds from the module's start, even where its
+        // statement never runs (inside If False).
+        if (s->kind == StmtKind::Const) {
+            Frame none;
+            for (auto& d : s->dims) {
+                if (d.bounds.empty())
+                    continue;
+                Variant value = eval(*d.bounds[0], none);
+                Global& g = defineGlobal(d.target->name, d.target->lower);
+                g.kind = Global::Kind::Constant;
+                g.value = std::move(value);
+            }
+        }
+        for (auto& inner : s->blocks)
+            declareDims(inner);
+        for (auto& c : s->cases)
+            declareDims(c.body);
+        declareDims(s->elseBlock);
     }
 }
 
@@ -473,6 +503,13 @@ void Interpreter::setErr(const ScriptError& e) {
     err_.number = e.number;
     err_.description = e.description;
     err_.source = e.source;
+    // Err.Description is the plain text; the name the message adds ("Variable is undefined:
+    // 'x'") is for the error report only.
+    const std::u16string plain = errorDescription(e.number);
+    if (err_.description.size() > plain.size() && err_.description.starts_with(plain) &&
+        err_.description.compare(plain.size(), 3, u": '") == 0) {
+        err_.description = plain;
+    }
 }
 
 void Interpreter::checkDeadline() {
@@ -537,10 +574,8 @@ Variant Interpreter::enterProcedure(Procedure& proc, ScriptObject* me, std::size
         }
     } cleanup{*this, locals, slots, saved};
     fillArgs(locals);
+    // An error the procedure resumed past stays in Err for its caller to see.
     execBlock(proc.body, f);
-    // A procedure that handled its own errors leaves no error behind for its caller.
-    if (f.resumeNext)
-        err_ = {};
     if (proc.resultSlot >= 0)
         return std::move(locals[proc.resultSlot]);
     return Variant();
@@ -591,6 +626,23 @@ bool Interpreter::hasPlainArgs(Expr& call) {
     return call.plainArgs > 0;
 }
 
+// obj.P(0) where P holds no array or object: the member takes no arguments (438).
+Variant Interpreter::indexMemberValue(const Variant& value, Args& args) {
+    const Variant& v = value.deref();
+    if (!v.isArray() && !v.isObject())
+        raiseError(errors::kNoSuchMember);
+    Expr site;
+    return index(v, args.data(), args.size(), site);
+}
+
+// A variable written as a statement: an object's default member is called, any other value
+// is a type mismatch.
+Variant Interpreter::valueAsStatement(const Variant& value, Expr& site) {
+    if (!value.deref().isObject())
+        raiseError(errors::kTypeMismatch);
+    return invokeObject(value, site, u"", InvokeKind::Call, nullptr, 0, false);
+}
+
 Variant Interpreter::invokeClassMember(ScriptObject& obj, int idx, InvokeKind kind, Args& args) {
     Ref<Dispatch> keep(&obj);
     ClassMember& m = obj.classDef().members[static_cast<std::size_t>(idx)];
@@ -610,8 +662,7 @@ Variant Interpreter::invokeClassMember(ScriptObject& obj, int idx, InvokeKind ki
         }
         if (args.size() == 0)
             return field;
-        Expr site;
-        return index(field, args.data(), args.size(), site);
+        return indexMemberValue(field, args);
     }
     Procedure* proc = nullptr;
     switch (kind) {
@@ -632,9 +683,7 @@ Variant Interpreter::invokeClassMember(ScriptObject& obj, int idx, InvokeKind ki
     if ((kind == InvokeKind::Get || kind == InvokeKind::Call) && proc->params.empty() &&
         args.size() > 0) {
         // A property or function without parameters whose result is indexed: obj.List(2).
-        Variant value = callProcedure(*proc, &obj, nullptr, 0);
-        Expr site;
-        return index(value, args.data(), args.size(), site);
+        return indexMemberValue(callProcedure(*proc, &obj, nullptr, 0), args);
     }
     return callProcedure(*proc, &obj, args.data(), total);
 }
@@ -668,6 +717,20 @@ Flow Interpreter::execBlock(Block& block, Frame& f) {
     return Flow::Normal;
 }
 
+// On Error Resume Next goes on with the statement after the one that failed. For an error in
+// the header of a block statement that statement is the first one inside the block: the
+// header's code runs before the block's as one sequence. Rethrows when errors are not resumed.
+void Interpreter::resumeInHeader(ScriptError& e, const Expr& header, Frame& f) {
+    if (!f.resumeNext)
+        throw;
+    if (!e.positioned) {
+        e.positioned = true;
+        e.line = header.line;
+        e.column = header.column;
+    }
+    setErr(e);
+}
+
 Flow Interpreter::exec(Stmt& s, Frame& f) {
     switch (s.kind) {
         case StmtKind::Assign:
@@ -678,7 +741,14 @@ Flow Interpreter::exec(Stmt& s, Frame& f) {
             return Flow::Normal;
         case StmtKind::If:
             for (std::size_t i = 0; i < s.conds.size(); ++i) {
-                if (condition(*s.conds[i], f))
+                bool taken;
+                try {
+                    taken = condition(*s.conds[i], f);
+                } catch (ScriptError& e) {
+                    resumeInHeader(e, *s.conds[i], f);
+                    taken = true;
+                }
+                if (taken)
                     return execBlock(s.blocks[i], f);
             }
             if (s.blocks.size() > s.conds.size())
@@ -736,7 +806,15 @@ Flow Interpreter::exec(Stmt& s, Frame& f) {
 }
 
 Flow Interpreter::execWith(Stmt& s, Frame& f) {
-    f.with.push_back(eval(*s.value, f));
+    Variant subject;
+    try {
+        subject = eval(*s.value, f);
+        if (!subject.deref().isObject())
+            raiseError(errors::kObjectRequired);
+    } catch (ScriptError& e) {
+        resumeInHeader(e, *s.value, f);
+    }
+    f.with.push_back(std::move(subject));
     struct Pop {
         Frame& f;
         ~Pop() { f.with.pop_back(); }
@@ -745,13 +823,21 @@ Flow Interpreter::execWith(Stmt& s, Frame& f) {
 }
 
 Flow Interpreter::execSelect(Stmt& s, Frame& f) {
+    // The subject is a value by the time the cases compare with it, even when written as a
+    // literal: Select Case 3 with Case "test" is no type mismatch.
     const Variant subject = eval(*s.value, f);
     for (auto& c : s.cases) {
         for (auto& v : c.values) {
-            const Variant candidate = eval(*v, f);
+            Variant candidate;
+            try {
+                candidate = eval(*v, f);
+            } catch (ScriptError& e) {
+                // The failed Case is the one that runs.
+                resumeInHeader(e, *v, f);
+                return execBlock(c.body, f);
+            }
             const Variant same =
-                compareWithLiteral(Op::Eq, subject, candidate, s.value->kind == ExprKind::Literal,
-                                   v->kind == ExprKind::Literal);
+                compareWithLiteral(Op::Eq, subject, candidate, false, v->kind == ExprKind::Literal);
             if (same.type() == VarType::Boolean && same.asBool())
                 return execBlock(c.body, f);
         }
@@ -761,12 +847,42 @@ Flow Interpreter::execSelect(Stmt& s, Frame& f) {
     return Flow::Normal;
 }
 
+// A header that failed under On Error Resume Next: the body runs once from where the header
+// left off, then the loop's end finds it never started.
+Flow Interpreter::runBodyOfFailedLoop(Stmt& s, Frame& f, std::int32_t endError) {
+    const Flow flow = execBlock(s.blocks[0], f);
+    if (flow == Flow::ExitFor)
+        return Flow::Normal;
+    if (flow != Flow::Normal)
+        return flow;
+    raiseError(endError);
+}
+
+// The bounds of a For loop; false when they failed under On Error Resume Next. Kept out of
+// execFor so that the loop's own code has no handler to work around.
+bool Interpreter::forBounds(Stmt& s, Frame& f, Variant& start, Variant& limit, Variant& step) {
+    try {
+        start = toValue(eval(*s.value, f));
+        // The counter counts: a start given as text is the number it spells.
+        if (start.isString())
+            start = Variant(toDouble(start));
+        limit = toValue(eval(*s.limit, f));
+        step = s.step ? toValue(eval(*s.step, f)) : Variant(std::int16_t{1});
+        if (start.isNull() || limit.isNull() || step.isNull())
+            raiseError(errors::kInvalidUseOfNull);
+    } catch (ScriptError& e) {
+        resumeInHeader(e, *s.value, f);
+        return false;
+    }
+    return true;
+}
+
 Flow Interpreter::execFor(Stmt& s, Frame& f) {
-    Variant start = toValue(eval(*s.value, f));
-    const Variant limit = toValue(eval(*s.limit, f));
-    const Variant step = s.step ? toValue(eval(*s.step, f)) : Variant(std::int16_t{1});
-    if (start.isNull() || limit.isNull() || step.isNull())
-        raiseError(errors::kInvalidUseOfNull);
+    Variant start;
+    Variant limit;
+    Variant step;
+    if (!forBounds(s, f, start, limit, step))
+        return runBodyOfFailedLoop(s, f, errors::kForLoopNotInitialized);
     const double limitD = toDouble(limit);
     const double stepD = toDouble(step);
     assignTo(*s.target, start, false, f);
@@ -839,27 +955,35 @@ Flow Interpreter::execFor(Stmt& s, Frame& f) {
 }
 
 Flow Interpreter::execForEach(Stmt& s, Frame& f) {
-    const Variant group = eval(*s.value, f);
-    const Variant& g = group.deref();
     std::vector<Variant> items;
-    if (g.isArray()) {
-        items = g.asArray().items;
-    } else if (g.isObject()) {
-        if (!g.asObject())
-            raiseError(errors::kObjectVariableNotSet);
-        items = g.asObject()->enumerate();
-    } else {
-        raiseError(errors::kNotACollection);
+    try {
+        const Variant group = eval(*s.value, f);
+        const Variant& g = group.deref();
+        if (g.isArray()) {
+            items = g.asArray().items;
+        } else if (g.isObject()) {
+            if (!g.asObject())
+                raiseError(errors::kObjectVariableNotSet);
+            items = g.asObject()->enumerate();
+        } else {
+            raiseError(errors::kNotACollection);
+        }
+    } catch (ScriptError& e) {
+        resumeInHeader(e, *s.value, f);
+        return runBodyOfFailedLoop(s, f, errors::kNotACollection);
     }
     for (Variant& item : items) {
         tick();
         assignTo(*s.target, item, item.isObject(), f);
         const Flow flow = execBlock(s.blocks[0], f);
         if (flow == Flow::ExitFor)
-            break;
+            return Flow::Normal;  // the variable keeps the element it stopped at
         if (flow != Flow::Normal)
             return flow;
     }
+    // A loop that ran out of elements leaves its variable Empty.
+    if (!items.empty())
+        assignTo(*s.target, Variant(), false, f);
     return Flow::Normal;
 }
 
@@ -867,7 +991,14 @@ Flow Interpreter::execDo(Stmt& s, Frame& f) {
     for (;;) {
         tick();
         if (s.value && !s.testAtEnd) {
-            const bool t = condition(*s.value, f);
+            // A failed test at the top goes on into the body, one at the bottom out of it.
+            bool t;
+            try {
+                t = condition(*s.value, f);
+            } catch (ScriptError& e) {
+                resumeInHeader(e, *s.value, f);
+                t = !s.until;
+            }
             if (t == s.until)
                 break;
         }
@@ -878,7 +1009,13 @@ Flow Interpreter::execDo(Stmt& s, Frame& f) {
         if (flow != Flow::Normal)
             return flow;
         if (s.value && s.testAtEnd) {
-            const bool t = condition(*s.value, f);
+            bool t;
+            try {
+                t = condition(*s.value, f);
+            } catch (ScriptError& e) {
+                resumeInHeader(e, *s.value, f);
+                break;
+            }
             if (t == s.until)
                 break;
         }
@@ -902,12 +1039,23 @@ void Interpreter::execDim(Stmt& s, Frame& f) {
 
 void Interpreter::execReDim(Stmt& s, Frame& f) {
     for (auto& d : s.dims) {
-        std::vector<std::int32_t> uppers;
-        for (auto& b : d.bounds)
-            uppers.push_back(toLong(eval(*b, f)));
+        // ReDim declares a name that is not declared yet, even under Option Explicit.
+        if (d.target->bind == BindKind::Unbound)
+            bindName(*d.target, f, true, true);
         Variant* var = storage(*d.target, f, true);
         if (!var)
             raiseError(errors::kIllegalAssignment);
+        // Without Preserve a fixed array is error 10 whatever the new bounds are; with it
+        // the bounds are read first.
+        if (const Variant& v = var->deref();
+            !s.preserve && v.isArray() && (v.asArray().fixed || v.asArray().locked)) {
+            raiseError(errors::kArrayFixed);
+        }
+        std::vector<std::int32_t> uppers;
+        for (auto& b : d.bounds)
+            uppers.push_back(toLong(eval(*b, f)));
+        // The bounds may have run code that replaced the variable's value.
+        var = storage(*d.target, f, true);
         Variant& target = var->deref();
         if (target.isArray() && (target.asArray().fixed || target.asArray().locked)) {
             raiseError(errors::kArrayFixed);
@@ -1057,7 +1205,7 @@ void Interpreter::assignGeneral(Stmt& s, Frame& f) {
 // ---------------------------------------------------------------------------------------------
 // Names and storage
 
-void Interpreter::bindName(Expr& e, Frame& f, bool forWrite) {
+void Interpreter::bindName(Expr& e, Frame& f, bool forWrite, bool declaring) {
     if (Global* g = findGlobal(e.lower)) {
         e.bind = BindKind::Global;
         e.global = g;
@@ -1096,7 +1244,8 @@ void Interpreter::bindName(Expr& e, Frame& f, bool forWrite) {
     }
     const bool explicitOnly =
         f.proc ? f.proc->optionExplicit : (f.module && f.module->optionExplicit);
-    if (explicitOnly)
+    if (explicitOnly && !declaring &&
+        !(f.proc && e.slot >= 0 && std::ranges::count(f.proc->reDimSlots, e.slot) > 0))
         raiseError(errors::kVariableUndefined,
                    errorDescription(errors::kVariableUndefined) + u": '" + e.name + u"'");
     if (f.proc && e.slot >= 0) {
@@ -1159,9 +1308,13 @@ Variant Interpreter::index(const Variant& value, Variant* argv, std::size_t argc
 }
 
 void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
+    // A Let of an object into a member hands the object to it (a Property Let receives the
+    // object itself); a variable or an element takes the object's value.
+    const bool toMember = target.kind == ExprKind::Member || target.kind == ExprKind::WithDot ||
+                          (target.kind == ExprKind::Name && target.bind == BindKind::ClassMember);
     if (isSet) {
         value = requireObject(std::move(value));
-    } else if (value.deref().isObject()) {
+    } else if (value.deref().isObject() && !toMember) {
         value = toValue(value);
     } else if (value.isRef()) {
         value = Variant(value.deref());
@@ -1252,6 +1405,13 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
                 invokeObject(object, callee, callee.name, kind, argv.data(), argv.size() - 1, true);
                 return;
             }
+            if (Variant* inner = nestedElement(callee, f)) {
+                // x(0)(1) = v: an element of an array held in an array element.
+                Variant assigned = std::move(argv.back());
+                argv.pop_back();
+                *elementStorage(*inner, argv.data(), argv.size()) = std::move(assigned);
+                return;
+            }
             const Variant object = eval(callee, f);
             invokeObject(object, target, u"", kind, argv.data(), argv.size() - 1, true);
             return;
@@ -1261,12 +1421,28 @@ void Interpreter::assignTo(Expr& target, Variant value, bool isSet, Frame& f) {
     }
 }
 
+// The storage of a(i)(j)... when every step is an array element, nullptr otherwise.
+Variant* Interpreter::nestedElement(Expr& e, Frame& f) {
+    if (e.kind != ExprKind::Call || !e.hasParens)
+        return nullptr;
+    Variant* base =
+        e.left->kind == ExprKind::Name ? storage(*e.left, f, true) : nestedElement(*e.left, f);
+    if (!base || !base->isArray())
+        return nullptr;
+    std::vector<Variant> idx;
+    prepareArgs(e.args, f, idx);
+    for (Variant& a : idx)
+        a = Variant(a.deref());
+    Variant* element = elementStorage(*base, idx.data(), idx.size());
+    return element->isArray() ? element : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Expressions
 
 Variant Interpreter::withObject(Frame& f) {
     if (f.with.empty())
-        raiseError(errors::kInvalidCall);
+        raiseError(errors::kInvalidReference);
     return f.with.back();
 }
 
@@ -1739,6 +1915,9 @@ Variant Interpreter::evalBinarySlow(Expr& e, const Variant& a, const Variant& b)
 }
 
 Variant Interpreter::evalNew(Expr& e, Frame& f) {
+    // New RegExp is the engine's own class even where a script defines one of that name.
+    if (const BuiltinClass* c = findBuiltinClass(e.name, ClassUse::New))
+        return Variant(c->create(context_));
     if (Global* g = findGlobal(e.lower); g && g->kind == Global::Kind::Class) {
         ClassDef& cls = *g->classDef;
         Ref<ScriptObject> obj(new ScriptObject(*this, cls, alive_));
@@ -1754,9 +1933,6 @@ Variant Interpreter::evalNew(Expr& e, Frame& f) {
         if (cls.initialize)
             callProcedure(*cls.initialize, obj.get(), nullptr, 0);
         return Variant(Ref<Dispatch>(obj));
-    }
-    if (const BuiltinClass* c = findBuiltinClass(e.name, ClassUse::New)) {
-        return Variant(c->create(context_));
     }
     raiseError(errors::kClassNotDefined,
                errorDescription(errors::kClassNotDefined) + u": '" + e.name + u"'");
@@ -1798,7 +1974,7 @@ Variant Interpreter::invokeObject(const Variant& object, Expr& site, std::u16str
         raiseError(errors::kObjectRequired);
     Dispatch* d = v.asObject();
     if (!d)
-        raiseError(errors::kObjectVariableNotSet);
+        raiseError(errors::kObjectRequired);  // a member of Nothing
     Ref<Dispatch> keep(d);
     const std::size_t total = argc + (hasAssigned ? 1 : 0);
     // ScriptObject is final, so comparing the exact type is enough, and it costs the same
@@ -1831,6 +2007,9 @@ Variant Interpreter::invokeObject(const Variant& object, Expr& site, std::u16str
         if (id == kUnknownMember)
             raiseError(errors::kNoSuchMember);
     }
+    // Host objects take a Let's object as its value.
+    if (hasAssigned && kind == InvokeKind::Let && argv[argc].deref().isObject())
+        argv[argc] = toValue(argv[argc]);
     Args args(argv, total, hasAssigned);
     return d->invoke(id, kind, args);
 }
@@ -1968,17 +2147,26 @@ Variant Interpreter::evalCallGeneral(Expr& e, Frame& f, InvokeKind kind) {
                 }
                 if (callee.global->kind == Global::Kind::Class)
                     raiseError(errors::kTypeMismatch);
-                if (argc == 0 && !e.hasParens)
+                if (argc == 0 && !e.hasParens) {
+                    if (kind == InvokeKind::Call)
+                        return valueAsStatement(callee.global->value, e);
                     return callee.global->value;
+                }
                 return index(callee.global->value, argv, argc, e);
             case BindKind::Local:
-                if (argc == 0 && !e.hasParens)
+                if (argc == 0 && !e.hasParens) {
+                    if (kind == InvokeKind::Call)
+                        return valueAsStatement(f.locals[callee.slot], e);
                     return f.locals[callee.slot].deref();
+                }
                 return index(f.locals[callee.slot].deref(), argv, argc, e);
             case BindKind::Field: {
                 Variant& fv = f.me->fields[static_cast<std::size_t>(callee.slot)];
-                if (argc == 0 && !e.hasParens)
+                if (argc == 0 && !e.hasParens) {
+                    if (kind == InvokeKind::Call)
+                        return valueAsStatement(fv, e);
                     return fv;
+                }
                 return index(fv, argv, argc, e);
             }
             case BindKind::ClassMember: {
@@ -2012,6 +2200,17 @@ Variant Interpreter::evalCallGeneral(Expr& e, Frame& f, InvokeKind kind) {
     return index(target, argv, argc, e);
 }
 
+// Code that Eval and Execute compile reports any syntax error as 1002, "Syntax error".
+std::unique_ptr<Module> Interpreter::parseSnippet(std::u16string_view code, bool expression) {
+    try {
+        return expression ? parseExpression(code) : parseModule(code);
+    } catch (const ScriptError& e) {
+        if (e.source != kCompileErrorSource)
+            throw;
+        raiseError(errors::kSyntaxError, {}, std::u16string(kCompileErrorSource));
+    }
+}
+
 Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame& f) {
     // Eval and Execute recurse through the evaluator like calls do.
     if (depth_ >= kMaxCallDepth)
@@ -2030,7 +2229,7 @@ Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame&
         case kSpecialEval: {
             if (argc != 1)
                 raiseError(errors::kWrongArguments);
-            auto m = parseExpression(text(0));
+            auto m = parseSnippet(text(0), true);
             compile(*m, f.proc, f.me);
             return eval(*m->expression, f);
         }
@@ -2038,10 +2237,12 @@ Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame&
         case kSpecialExecuteGlobal: {
             if (argc != 1)
                 raiseError(errors::kWrongArguments);
-            auto m = parseModule(text(0));
+            if (!argv[0].deref().isString())
+                raiseError(errors::kTypeMismatch);
+            auto m = parseSnippet(text(0), false);
             const bool global = id == kSpecialExecuteGlobal || !f.proc;
             compile(*m, global ? nullptr : f.proc, global ? nullptr : f.me);
-            declareModule(*m);
+            declareModule(*m, global);
             Module& ref = *m;
             const bool keep = !m->procedures.empty() || !m->classes.empty();
             modules_.push_back(std::move(m));

@@ -104,6 +104,8 @@ public:
     // Used by script objects and the Err object.
     Variant callProcedure(Procedure& proc, ScriptObject* me, Variant* args, std::size_t count);
     Variant invokeClassMember(ScriptObject& obj, int member, InvokeKind kind, Args& args);
+    [[gnu::noinline]] Variant indexMemberValue(const Variant& value, Args& args);
+    [[gnu::noinline]] Variant valueAsStatement(const Variant& value, Expr& site);
     struct ErrState {
         std::int32_t number = 0;
         std::u16string description;
@@ -122,7 +124,9 @@ private:
     bool guarded(F&& body);
     void report(const ScriptError& e);
     void compile(Module& m, Procedure* scope, ScriptObject* me);
-    void declareModule(Module& m);
+    void declareModule(Module& m, bool globalScope = true);
+    std::unique_ptr<Module> parseSnippet(std::u16string_view code, bool expression);
+    void declareDims(Block& block);
     void runModuleBody(Module& m);
     Global* findGlobal(std::u16string_view lower);
     Global& defineGlobal(const std::u16string& name, const std::u16string& lower);
@@ -130,6 +134,10 @@ private:
     // Execution.
     Flow execBlock(Block& block, Frame& f);
     Flow exec(Stmt& s, Frame& f);
+    [[gnu::noinline]] void resumeInHeader(ScriptError& e, const Expr& header, Frame& f);
+    [[gnu::noinline]] bool forBounds(Stmt& s, Frame& f, Variant& start, Variant& limit,
+                                     Variant& step);
+    [[gnu::noinline]] Flow runBodyOfFailedLoop(Stmt& s, Frame& f, std::int32_t endError);
     [[gnu::noinline]] Flow execFor(Stmt& s, Frame& f);
     [[gnu::noinline]] Flow execForEach(Stmt& s, Frame& f);
     [[gnu::noinline]] Flow execDo(Stmt& s, Frame& f);
@@ -234,9 +242,10 @@ private:
                          InvokeKind kind, Variant* argv, std::size_t argc, bool hasAssigned);
     Variant index(const Variant& value, Variant* argv, std::size_t argc, Expr& site);
     Variant callSpecial(int id, Variant* argv, std::size_t argc, Frame& f);
-    void bindName(Expr& e, Frame& f, bool forWrite);
+    void bindName(Expr& e, Frame& f, bool forWrite, bool declaring = false);
     Variant* storage(Expr& e, Frame& f, bool forWrite);
     Variant* elementStorage(Variant& array, Variant* argv, std::size_t argc);
+    [[gnu::noinline]] Variant* nestedElement(Expr& e, Frame& f);
     void assignTo(Expr& target, Variant value, bool isSet, Frame& f);
     void prepareArgs(std::vector<ExprPtr>& args, Frame& f, std::vector<Variant>& out);
     Variant callBuiltin(const BuiltinFunction& fn, Variant* argv, std::size_t argc);

@@ -46,6 +46,7 @@ public:
     std::vector<Token> run() {
         std::vector<Token> out;
         bool space = true;
+        bool continued = false;
         while (pos_ < src_.size()) {
             const char16_t c = src_[pos_];
             if (isBlank(c)) {
@@ -55,6 +56,7 @@ public:
             }
             if (c == u'_' && continuationFollows()) {
                 space = true;
+                continued = true;
                 continue;
             }
             if (c == u'\'') {
@@ -64,8 +66,11 @@ public:
             Token t;
             t.line = line_;
             t.column = column();
-            t.spaceBefore = space;
+            // A member access continued on the next line (o.Ret() _ / .Ret()) binds to what
+            // precedes it, as if the lines were one.
+            t.spaceBefore = space && !(continued && c == u'.');
             space = false;
+            continued = false;
             if (c == u'\r' || c == u'\n') {
                 if (c == u'\r' && peek(1) == u'\n')
                     advance();
@@ -84,8 +89,7 @@ public:
                 readBracketName(t);
             } else if ((c >= u'0' && c <= u'9') || (c == u'.' && isDigit(peek(1)))) {
                 readNumber(t);
-            } else if (c == u'&' &&
-                       (peek(1) == u'H' || peek(1) == u'h' || peek(1) == u'O' || peek(1) == u'o')) {
+            } else if (c == u'&' && startsRadixNumber()) {
                 readRadixNumber(t);
             } else if (c == u'"') {
                 readString(t);
@@ -125,14 +129,13 @@ private:
         throw e;
     }
 
-    // " _" at the end of a line joins it with the next one.
+    // "_" at the end of a line joins it with the next one ("x = _" and "x =_" alike: an
+    // identifier would have taken a "_" that follows it).
     bool continuationFollows() {
         std::size_t k = pos_ + 1;
         while (k < src_.size() && isBlank(src_[k]))
             ++k;
         if (k < src_.size() && src_[k] != u'\r' && src_[k] != u'\n')
-            return false;
-        if (pos_ > 0 && !isBlank(src_[pos_ - 1]))
             return false;
         pos_ = k;
         if (pos_ < src_.size()) {
@@ -219,6 +222,17 @@ private:
         }
     }
 
+    // "&h1F" and "&o17" are numbers; in "x &hi" the & joins x and hi.
+    bool startsRadixNumber() const {
+        const char16_t r = toUpperChar(peek(1));
+        const char16_t d = toUpperChar(peek(2));
+        if (r == u'H')
+            return isDigit(d) || (d >= u'A' && d <= u'F');
+        if (r == u'O')
+            return d >= u'0' && d <= u'7';
+        return false;
+    }
+
     void readRadixNumber(Token& t) {
         advance();  // &
         int base = 8;
@@ -247,9 +261,18 @@ private:
         }
         if (ndigits == 0)
             fail(errors::kSyntaxError, t.line, t.column);
-        if (peek(0) == u'&')
-            advance();  // optional Long suffix
         t.kind = Tok::Number;
+        if (peek(0) == u'&') {
+            // The Long suffix reads the digits as 32 bits: &hFFFF& is 65535, &hFFFFFFFF& is -1
+            // (an Integer again, as every value that fits one).
+            advance();
+            const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+            if (v >= -32768 && v <= 32767)
+                t.value = Variant(static_cast<std::int16_t>(v));
+            else
+                t.value = Variant(v);
+            return;
+        }
         // &H8000 is the Integer -32768, &H10000 the Long 65536: literals up to 16 bits are
         // Integers, as the engine reads them.
         if (value <= 0xFFFF) {
@@ -340,7 +363,16 @@ private:
                 t.kind = Tok::Amp;
                 return;
             case u'=':
-                t.kind = Tok::Eq;
+                // "=>" and "=<" are accepted spellings of >= and <=.
+                if (peek(0) == u'>') {
+                    advance();
+                    t.kind = Tok::Ge;
+                } else if (peek(0) == u'<') {
+                    advance();
+                    t.kind = Tok::Le;
+                } else {
+                    t.kind = Tok::Eq;
+                }
                 return;
             case u'<':
                 if (peek(0) == u'>') {
@@ -357,6 +389,9 @@ private:
                 if (peek(0) == u'=') {
                     advance();
                     t.kind = Tok::Ge;
+                } else if (peek(0) == u'<') {
+                    advance();
+                    t.kind = Tok::Ne;
                 } else {
                     t.kind = Tok::Gt;
                 }

@@ -223,7 +223,9 @@ Variant bitwise(Op op, const Variant& a, const Variant& b) {
                 return Variant(!x || y);  // Imp
         }
     }
-    Rank r = std::max(integerRank(a), integerRank(b));
+    // Empty counts as a Long here: Empty And 1 is the Long 0.
+    auto rank = [](const Variant& v) { return v.isEmpty() ? Rank::Long : integerRank(v); };
+    Rank r = std::max(rank(a), rank(b));
     if (a.type() == VarType::Byte && b.type() == VarType::Byte)
         r = Rank::Byte;
     const auto x = static_cast<std::int32_t>(asInteger64(a));
@@ -262,7 +264,10 @@ Variant logicalWithNull(Op op, const Variant& a, const Variant& b) {
         return Variant::null();
     const Variant& other = aNull ? b : a;
     auto isFalse = [](const Variant& v) { return asInteger64(v) == 0; };
-    auto isAllOnes = [](const Variant& v) { return asInteger64(v) == -1; };
+    // All bits set: -1, or 255 for a Byte.
+    auto isAllOnes = [](const Variant& v) {
+        return asInteger64(v) == (v.type() == VarType::Byte ? 255 : -1);
+    };
     switch (op) {
         case Op::And:
             if (isFalse(other))
@@ -280,6 +285,8 @@ Variant logicalWithNull(Op op, const Variant& a, const Variant& b) {
                 return Variant::null();
             }
             if (isFalse(a)) {
+                if (a.type() == VarType::Byte)
+                    return Variant(std::uint8_t{255});  // a Byte stays a Byte: Not 0 is 255
                 return a.type() == VarType::Boolean ? Variant(true)
                                                     : fromInteger(-1, integerRank(a));
             }
@@ -367,6 +374,9 @@ Variant binaryOperation(Op op, const Variant& ain, const Variant& bin) {
 }
 
 Variant unaryOperation(Op op, const Variant& in) {
+    // Unary plus leaves its operand alone: +obj is the object itself.
+    if (op == Op::Plus && in.deref().isObject())
+        return Variant(in.deref());
     const Variant a = operand(in);
     if (a.isNull())
         return Variant::null();
@@ -375,6 +385,16 @@ Variant unaryOperation(Op op, const Variant& in) {
     if (op == Op::Not) {
         if (a.type() == VarType::Boolean)
             return Variant(!a.asBool());
+        if (a.isEmpty())
+            return Variant(std::int32_t{-1});
+        if (a.isString() && !parseNumber(a.asString())) {
+            // "#TRUE#" and "#FALSE#" are how a Boolean reads as text.
+            std::u16string upper(a.asString());
+            for (char16_t& c : upper)
+                c = toUpperChar(c);
+            if (upper == u"#TRUE#" || upper == u"#FALSE#")
+                return Variant(upper == u"#FALSE#");
+        }
         const Rank r = integerRank(a);
         const auto x = static_cast<std::int32_t>(asInteger64(a));
         if (a.type() == VarType::Byte)
@@ -428,6 +448,28 @@ Variant compareWithLiteral(Op op, const Variant& ain, const Variant& bin, bool a
         coerce(a, b);
     if (aLiteral && !bLiteral)
         coerce(b, a);
+    if (aLiteral && bLiteral) {
+        // Two literals, a string and a number: "42" = 42 compares numbers, "abc" = 5 is a
+        // type mismatch. Against a Boolean a numeric string compares as a number ("-1" = True)
+        // and any other string as text ("true" <> True).
+        auto toNumber = [](Variant& v, Variant& other) {
+            if (!v.isString())
+                return;
+            if (other.isNumber()) {
+                auto d = parseNumber(v.asString());
+                if (!d)
+                    raiseError(errors::kTypeMismatch);
+                v = Variant(*d);
+            } else if (other.type() == VarType::Boolean) {
+                if (auto d = parseNumber(v.asString()))
+                    v = Variant(*d);
+                else
+                    other = Variant(toString(other));
+            }
+        };
+        toNumber(a, b);
+        toNumber(b, a);
+    }
     return binaryOperation(op, a, b);
 }
 

@@ -10,7 +10,7 @@ namespace kestrune::vbscript {
 namespace {
 
 // Binary operators from the loosest to the tightest binding; Not sits between And and the
-// comparisons, unary minus between * / and ^ (so -2^2 is -4).
+// comparisons, unary minus binds tighter than ^ (so -2^2 is 4).
 struct BinaryLevel {
     int precedence;
     Tok token;
@@ -63,6 +63,7 @@ public:
             expectWord(u"explicit", errors::kSyntaxError);
             m->optionExplicit = true;
             endOfStatement();
+            skipSeparators();
         }
         while (!at(Tok::End)) {
             if (!topLevelDeclaration(m.get())) {
@@ -127,15 +128,18 @@ private:
         e.sourceLine = sourceLineText(source_, t.line);
         throw e;
     }
-    bool atEndOfStatement() const {
-        return at(Tok::Newline) || at(Tok::Colon) || at(Tok::End) || at(Tok::KwElse);
+    // A statement may run straight into the End that closes its block ("x = 1 End If").
+    static bool isStatementEnd(Tok t) {
+        return t == Tok::Newline || t == Tok::Colon || t == Tok::End || t == Tok::KwElse ||
+               t == Tok::KwEnd;
     }
+    bool atEndOfStatement() const { return isStatementEnd(cur().kind); }
     void endOfStatement() {
         if (at(Tok::Newline) || at(Tok::Colon)) {
             advance();
             return;
         }
-        if (at(Tok::End))
+        if (at(Tok::End) || at(Tok::KwEnd))
             return;
         fail(errors::kExpectedEndOfStatement);
     }
@@ -143,8 +147,16 @@ private:
         while (at(Tok::Newline) || at(Tok::Colon))
             advance();
     }
+    // "Property" is a keyword only where a Property Get/Let/Set may start.
+    bool atPropertyAsName() const {
+        if (!at(Tok::KwProperty))
+            return false;
+        const Token& next = peekTok(1);
+        return !(next.kind == Tok::KwLet || next.kind == Tok::KwSet ||
+                 (next.kind == Tok::Ident && next.lower == u"get"));
+    }
     std::u16string identifier(std::u16string* lower) {
-        if (!at(Tok::Ident))
+        if (!at(Tok::Ident) && !at(Tok::KwProperty))
             fail(errors::kExpectedIdentifier);
         std::u16string name = cur().text;
         if (lower)
@@ -198,7 +210,7 @@ private:
                 fail(errors::kMustBeDefinedInsideClass);
             }
         }
-        if (at(Tok::KwProperty))
+        if (at(Tok::KwProperty) && !atPropertyAsName())
             fail(errors::kMustBeDefinedInsideClass);
         return false;
     }
@@ -333,7 +345,8 @@ private:
             !p->params.empty()) {
             fail(errors::kClassInitNoArgs);
         }
-        endOfStatement();
+        // The body may start on the header's line: "Sub S() x = 2 End Sub".
+        accept(Tok::Newline) || accept(Tok::Colon);
         inProcedure_ = true;
         procKind_ = p->kind;
         const std::int32_t missingEnd = endTok == Tok::KwSub        ? errors::kExpectedSub
@@ -436,10 +449,13 @@ private:
                 return assignment(start, false);
             case Tok::KwCall:
                 return callStatement();
+            case Tok::KwProperty:
+                if (atPropertyAsName())
+                    return assignOrCall(start);
+                [[fallthrough]];
             case Tok::KwClass:
             case Tok::KwSub:
             case Tok::KwFunction:
-            case Tok::KwProperty:
                 if (ctx == Context::TopLevel) {
                     topLevelDeclaration(module_);
                     return nullptr;
@@ -460,6 +476,12 @@ private:
             case Tok::Ident:
                 if (cur().lower == u"randomize")
                     return randomizeStatement();
+                if (cur().lower == u"stop" && isStatementEnd(peekTok(1).kind)) {
+                    // Stop breaks into a debugger; without one it does nothing.
+                    advance();
+                    endOfStatement();
+                    return make(StmtKind::Nop, start);
+                }
                 [[fallthrough]];
             case Tok::KwMe:
             case Tok::Dot:
@@ -599,6 +621,13 @@ private:
             s->blocks.emplace_back();
             singleLineBlock(s->blocks.back(), ctx);
         }
+        // "If c Then x = 1 End If": an End If on the same line closes the one-line form.
+        if (atKeywordPair(Tok::KwEnd, Tok::KwIf)) {
+            advance();
+            advance();
+            endOfStatement();
+            return s;
+        }
         if (at(Tok::Newline))
             advance();
         return s;
@@ -613,8 +642,11 @@ private:
                 advance();
                 continue;
             }
-            if (at(Tok::KwEnd) && peekTok(1).kind == Tok::KwIf)
-                fail(errors::kExpectedStatement);
+            if (at(Tok::KwEnd) && peekTok(1).kind == Tok::KwIf) {
+                if (block.empty())
+                    fail(errors::kExpectedStatement);
+                return;
+            }
             statementInto(block, ctx);
             // statement() consumed the separator after it; a newline ends the line's If.
             if (pos_ > 0 && toks_[pos_ - 1].kind == Tok::Newline) {
@@ -651,9 +683,8 @@ private:
             do {
                 clause.values.push_back(expression());
             } while (accept(Tok::Comma));
-            if (!(at(Tok::Colon) || at(Tok::Newline)))
-                fail(errors::kExpectedEndOfStatement);
-            advance();
+            // The first statement may follow the values on the same line: "Case 1  x = 2".
+            accept(Tok::Colon) || accept(Tok::Newline);
             blockUntil(clause.body, ctx, [&] {
                 return at(Tok::KwCase) || atKeywordPair(Tok::KwEnd, Tok::KwSelect) ||
                        endsEnclosing();
@@ -677,7 +708,7 @@ private:
         if (accept(Tok::KwEach)) {
             s = make(StmtKind::ForEach, start);
             s->target = node(ExprKind::Name, cur());
-            if (!at(Tok::Ident))
+            if (!at(Tok::Ident) && !at(Tok::KwProperty))
                 fail(errors::kInvalidForControl);
             s->target->name = identifier(&s->target->lower);
             expect(Tok::KwIn, errors::kExpectedIn);
@@ -685,7 +716,7 @@ private:
         } else {
             s = make(StmtKind::For, start);
             s->target = node(ExprKind::Name, cur());
-            if (!at(Tok::Ident))
+            if (!at(Tok::Ident) && !at(Tok::KwProperty))
                 fail(errors::kInvalidForControl);
             s->target->name = identifier(&s->target->lower);
             expect(Tok::Eq, errors::kExpectedEqual);
@@ -895,7 +926,16 @@ private:
         const Token start = cur();
         advance();
         auto s = make(StmtKind::Call, start);
-        ExprPtr callee = postfix(true);
+        ExprPtr callee;
+        if (at(Tok::LParen)) {
+            // "Call (((f))) (x)": the parentheses around the name only group it.
+            advance();
+            callee = expression();
+            expect(Tok::RParen, errors::kExpectedRParen);
+            callee = postfixTail(std::move(callee), true);
+        } else {
+            callee = postfix(true);
+        }
         if (callee->kind != ExprKind::Call) {
             ExprPtr call = node(ExprKind::Call, start);
             call->left = std::move(callee);
@@ -937,7 +977,15 @@ private:
     // "foo(a, b)" is error 1044. A spaced "(" after the name may still start an index of an
     // assignment target ("a (1) = 2"), so that case is tried first and undone if no "=" follows.
     std::unique_ptr<Stmt> assignOrCall(const Token& start) {
+        const std::size_t headStart = pos_;
         ExprPtr head = postfix(false);
+        if (head->kind == ExprKind::Call && head->hasParens && head->left->kind == ExprKind::Name &&
+            binaryOp(cur().kind) && !at(Tok::Eq)) {
+            // "S(10)+5": the parentheses open the first argument's expression, S (10)+5.
+            pos_ = headStart;
+            head = node(ExprKind::Name, cur());
+            head->name = identifier(&head->lower);
+        }
         if (at(Tok::LParen) && cur().spaceBefore) {
             const std::size_t save = pos_;
             ExprPtr indexed = callSuffix(std::move(head));
@@ -1046,42 +1094,26 @@ private:
         return signed_();
     }
 
-    // signed -> ("-"|"+") signed | power
-    ExprPtr signed_() {
+    // signed -> power over a signed operand
+    ExprPtr signed_() { return power(signedOperand()); }
+
+    // signedOperand -> ("-"|"+") signedOperand | primary
+    ExprPtr signedOperand() {
         if (at(Tok::Minus) || at(Tok::Plus)) {
             DepthGuard guard(*this);
             const Token t = cur();
             advance();
-            ExprPtr operand = signedOperand();
             ExprPtr e = node(ExprKind::Unary, t);
             e->op = t.kind == Tok::Minus ? Op::Neg : Op::Plus;
-            e->left = std::move(operand);
-            return foldSign(std::move(e));
+            e->left = signedOperand();
+            return e;
         }
-        return power();
+        return primary();
     }
 
-    // The operand of a sign: everything that binds tighter than unary minus (* / bind looser).
-    ExprPtr signedOperand() {
-        if (at(Tok::Minus) || at(Tok::Plus))
-            return signed_();
-        return power();
-    }
-
-    // -32768 as a literal is an Integer, as the engine folds it.
-    ExprPtr foldSign(ExprPtr e) {
-        Expr& operand = *e->left;
-        if (e->op == Op::Neg && operand.kind == ExprKind::Literal && !operand.parenthesized &&
-            operand.value.type() == VarType::Long && operand.value.asLong() == 32768) {
-            operand.value = Variant(static_cast<std::int16_t>(-32768));
-            return std::move(e->left);
-        }
-        return e;
-    }
-
-    // power -> postfix { "^" ["-"] postfix }
-    ExprPtr power() {
-        ExprPtr left = primary();
+    // power -> operand { "^" ["-"] primary }. The sign binds tighter than "^": -3^2 is 9, and
+    // -32768 is the negated Long 32768.
+    ExprPtr power(ExprPtr left) {
         while (at(Tok::Caret)) {
             const Token t = cur();
             advance();
@@ -1146,11 +1178,13 @@ private:
                 return e;
             }
             case Tok::LParen: {
+                // A parenthesized value may be indexed or have a member: ((x))(0), (New C).p.
                 advance();
                 ExprPtr e = expression();
                 expect(Tok::RParen, errors::kExpectedRParen);
                 e->parenthesized = true;
-                return e;
+                DepthGuard guard(*this);
+                return postfixTail(std::move(e), false);
             }
             case Tok::KwNew: {
                 advance();
@@ -1158,6 +1192,7 @@ private:
                 e->name = identifier(&e->lower);
                 return e;
             }
+            case Tok::KwProperty:
             case Tok::Ident:
             case Tok::KwMe:
             case Tok::Dot:
@@ -1185,6 +1220,10 @@ private:
             e = node(ExprKind::Name, t);
             e->name = identifier(&e->lower);
         }
+        return postfixTail(std::move(e), allowSpacedParens);
+    }
+
+    ExprPtr postfixTail(ExprPtr e, bool allowSpacedParens) {
         for (;;) {
             if (at(Tok::Dot) && !cur().spaceBefore) {
                 const Token d = cur();

@@ -1001,6 +1001,13 @@ std::optional<int> compareVariants(const Variant& ain, const Variant& bin, Compa
             return compareStrings(u"", b0.asString(), mode);
         return -1;
     }
+    if ((ta == VarType::Single && tb == VarType::Double) ||
+        (ta == VarType::Double && tb == VarType::Single)) {
+        // A Single meets a Double at the Single's precision: CSng(0.1) = 0.1.
+        const float x = static_cast<float>(toDouble(a0));
+        const float y = static_cast<float>(toDouble(b0));
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     if (isNumericKind(ta) || isNumericKind(tb) || ta == VarType::Empty || tb == VarType::Empty) {
         return compareNumbers(a0, b0);
     }

@@ -10,6 +10,11 @@ bool isNullArg(const Args& args, std::size_t i) {
     return i < args.size() && toValue(args[i]).isNull();
 }
 
+void rejectNull(const Args& args, std::size_t i) {
+    if (isNullArg(args, i))
+        raiseError(errors::kInvalidUseOfNull);
+}
+
 std::u16string stringArg(const Args& args, std::size_t i) {
     return toString(args[i]);
 }

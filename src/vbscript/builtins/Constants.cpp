@@ -67,7 +67,7 @@ constexpr BuiltinConstant kConstants[] = {
     {"vbDefaultButton4", V::integerValue(768)},
     {"vbApplicationModal", V::integerValue(0)},
     {"vbSystemModal", V::integerValue(4096)},
-    {"vbMsgBoxHelpButton", V::integerValue(16384)},
+    {"vbMsgBoxHelpButton", V::longValue(16384)},
     {"vbMsgBoxSetForeground", V::longValue(65536)},
     {"vbMsgBoxRight", V::longValue(524288)},
     {"vbMsgBoxRtlReading", V::longValue(1048576)},

@@ -14,6 +14,9 @@ Variant fnCBool(Context&, Args& args) {
     return Variant(toBool(args[0]));
 }
 Variant fnCByte(Context&, Args& args) {
+    // True is all bits set: the byte 255.
+    if (args[0].type() == VarType::Boolean)
+        return Variant(static_cast<std::uint8_t>(args[0].asBool() ? 255 : 0));
     return Variant(toByte(args[0]));
 }
 Variant fnCCur(Context&, Args& args) {
@@ -91,6 +94,8 @@ Variant fnRound(Context&, Args& args) {
     if (places < 0)
         invalidCall();
     Variant v = toValue(args[0]);
+    if (v.type() == VarType::Boolean)
+        return v;  // Round keeps a Boolean as it is
     if (std::optional<Variant> whole = alreadyWhole(v))
         return *std::move(whole);
     if (v.type() == VarType::Currency && places >= 4)

@@ -138,14 +138,12 @@ Variant fnTimeSerial(Context&, Args& args) {
 }
 
 Variant fnDateValue(Context&, Args& args) {
-    if (isNullArg(args, 0))
-        return Variant::null();
+    rejectNull(args, 0);
     return Variant::date(std::trunc(dateArg(args, 0)));
 }
 
 Variant fnTimeValue(Context&, Args& args) {
-    if (isNullArg(args, 0))
-        return Variant::null();
+    rejectNull(args, 0);
     double serial = dateArg(args, 0);
     return Variant::date(std::fabs(serial - std::trunc(serial)));
 }

@@ -99,9 +99,12 @@ Variant fnArray(Context&, Args& args) {
 }
 
 // UBound/LBound(array[, dimension]): 9 for a dimension the array does not have, or for a
-// dynamic array that was never dimensioned.
-const ArrayData::Bound& boundArg(const Args& args) {
-    const ArrayData& array = arrayArg(args, 0);
+// dynamic array that was never dimensioned. An object's default member may give the array.
+ArrayData::Bound boundArg(const Args& args) {
+    const Variant value = toValue(args[0]);
+    if (!value.isArray())
+        raiseError(errors::kTypeMismatch);
+    const ArrayData& array = value.asArray();
     std::int32_t dimension = longArgOr(args, 1, 1);
     if (dimension < 1 || static_cast<std::size_t>(dimension) > array.bounds.size()) {
         raiseError(errors::kSubscriptOutOfRange);
@@ -110,7 +113,7 @@ const ArrayData::Bound& boundArg(const Args& args) {
 }
 
 Variant fnUBound(Context&, Args& args) {
-    const ArrayData::Bound& b = boundArg(args);
+    const ArrayData::Bound b = boundArg(args);
     return Variant(b.lower + b.count - 1);
 }
 

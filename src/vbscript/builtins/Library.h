@@ -32,6 +32,8 @@ std::u16string longDateText(double serial);
 
 // True when argument i was given and is Null: most functions then return Null.
 bool isNullArg(const Args& args, std::size_t i);
+// Functions that take no Null there: Null is error 94.
+void rejectNull(const Args& args, std::size_t i);
 
 std::u16string stringArg(const Args& args, std::size_t i);
 // The text of argument i without copying it when it already holds a string (so Mid(s, i, 1)

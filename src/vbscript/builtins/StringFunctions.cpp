@@ -143,8 +143,9 @@ Variant fnInStrRev(Context&, Args& args) {
     if (start == 0 || start < -1)
         invalidCall();
     CompareMode mode = compareArg(args, 3);
-    if (isNullArg(args, 0) || isNullArg(args, 1))
-        return Variant::null();
+    // Unlike InStr, InStrRev takes no Null text (94).
+    rejectNull(args, 0);
+    rejectNull(args, 1);
     std::u16string textStorage, needleStorage;
     std::u16string_view text = textArg(args, 0, textStorage);
     std::u16string_view needle = textArg(args, 1, needleStorage);
@@ -299,7 +300,7 @@ Variant fnAsc(Context&, Args& args) {
 }
 
 Variant fnAscB(Context&, Args& args) {
-    return static_cast<std::int16_t>(firstChar(args) & 0xFF);
+    return static_cast<std::uint8_t>(firstChar(args) & 0xFF);
 }
 
 Variant fnAscW(Context&, Args& args) {
@@ -321,6 +322,7 @@ Variant fnChrW(Context&, Args& args) {
 }
 
 Variant fnJoin(Context&, Args& args) {
+    rejectNull(args, 0);
     const ArrayData& array = arrayArg(args, 0);
     if (array.bounds.size() > 1)
         raiseError(errors::kSubscriptOutOfRange);
@@ -363,6 +365,8 @@ Variant fnSplit(Context&, Args& args) {
 
 // Filter(InputStrings, Value[, Include[, Compare]]).
 Variant fnFilter(Context&, Args& args) {
+    rejectNull(args, 0);
+    rejectNull(args, 1);
     const ArrayData& array = arrayArg(args, 0);
     if (array.bounds.size() != 1)
         raiseError(errors::kTypeMismatch);
@@ -387,8 +391,7 @@ bool keptByEscape(char16_t c) {
 }
 
 Variant fnEscape(Context&, Args& args) {
-    if (isNullArg(args, 0))
-        return Variant::null();
+    rejectNull(args, 0);
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     std::u16string out;
     for (char16_t c : stringArg(args, 0)) {
@@ -430,8 +433,7 @@ int hexRun(std::u16string_view s, size_t at, size_t digits) {
 
 // Unescape decodes %XX and %uXXXX; a "%" not followed by hex digits stays as it is.
 Variant fnUnescape(Context&, Args& args) {
-    if (isNullArg(args, 0))
-        return Variant::null();
+    rejectNull(args, 0);
     std::u16string s = stringArg(args, 0);
     std::u16string out;
     for (size_t i = 0; i < s.size(); ++i) {

@@ -68,7 +68,12 @@ const Member<RegExpObject> RegExpObject::kMembers[] = {
      [](RegExpObject& r, InvokeKind, Args& a) { return Variant(r.regex_.Test(toString(a[0]))); }},
     {u"Replace", Access::Method, 2, 2,
      [](RegExpObject& r, InvokeKind, Args& a) {
-         return Variant(r.regex_.Replace(toString(a[0]), toString(a[1])));
+         // The replacement converts as a number would: True inserts "-1".
+         const Variant& with = a[1];
+         const std::u16string text = with.type() == VarType::Boolean
+                                         ? std::u16string(with.asBool() ? u"-1" : u"0")
+                                         : toString(with);
+         return Variant(r.regex_.Replace(toString(a[0]), text));
      }},
 };
 

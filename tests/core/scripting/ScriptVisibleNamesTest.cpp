@@ -91,7 +91,7 @@ TEST_F(ScriptVisibleNamesTest, ErrorNumbersAndSourcesScriptsCatch) {
     };
     const Case cases[] = {
         {"x = 1 / 0", 11, runtime},
-        {"x = 1 +", 1023, compile},
+        {"x = 1 +", 1002, compile},
         {"Session.NoSuchThing", 438, runtime},
         {"Session.Connect 1", 450, runtime},
         {"Session.Terminal.Color(16) = 0", 9, runtime},

@@ -92,5 +92,29 @@ TEST_P(Conformance, OutputMatches) {
 INSTANTIATE_TEST_SUITE_P(Scripts, Conformance, ::testing::ValuesIn(scriptNames()),
                          [](const auto& testInfo) { return testInfo.param; });
 
+// Whole programs that cannot share one file: what comes first in the file matters, or the
+// program does not compile at all.
+struct WholeProgram {
+    const char* name;
+    const char* source;
+    const char* expected;
+};
+
+class WholePrograms : public ::testing::TestWithParam<WholeProgram> {};
+
+TEST_P(WholePrograms, OutputMatches) {
+    EXPECT_EQ(runScript(GetParam().source), GetParam().expected);
+}
+
+const WholeProgram kWholePrograms[] = {
+    {"OptionExplicitThenBlankLine", "Option Explicit\n\nDim a : a = 1\nWScript.Echo a\n", "1\n"},
+    {"OptionExplicitThenComment", "Option Explicit\n' why\nREM more\nWScript.Echo 2\nb = 1\n",
+     "2\nerror 500 line 5\n"},
+    {"OptionExplicitThenColons", "Option Explicit : :\n:\nWScript.Echo 3\n", "3\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Corners, WholePrograms, ::testing::ValuesIn(kWholePrograms),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 }  // namespace
 }  // namespace kestrune::vbscript

@@ -38,7 +38,7 @@ TEST(StringFunctions, Table) {
         {"Len", {12.5}, "Long:4"},
         {"Len", {Variant()}, "Long:0"},
         {"LenB", {u"ab"}, "Long:4"},
-        {"AscB", {u"\u20ac"}, "Integer:172"},
+        {"AscB", {u"\u20ac"}, "Byte:172"},
         {"Left", {u"abc", 2}, "String:ab"},
         {"Left", {u"abc", 5}, "String:abc"},
         {"Left", {u"abc", -1}, "error 5"},

@@ -16,9 +16,10 @@ struct SectionName {
     std::string_view name;
 };
 
-constexpr std::array<SectionName, 6> kSections = {{
+constexpr std::array<SectionName, 7> kSections = {{
     {DumpSection::Screen, "screen"},
     {DumpSection::Attrs, "attrs"},
+    {DumpSection::Style, "style"},
     {DumpSection::Text, "text"},
     {DumpSection::Sent, "sent"},
     {DumpSection::Cursor, "cursor"},
@@ -36,7 +37,7 @@ std::string_view NameOf(DumpSection section) {
 
 void WriteScreen(std::ostream& out, const Terminal& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r)
-        out << text::Utf16ToUtf8(text::Windows1252ToUtf16(vt.LiveRowText(r))) << '\n';
+        out << vt.LiveRowUtf8(r) << '\n';
 }
 
 void WriteAttrs(std::ostream& out, const Terminal& vt) {
@@ -44,9 +45,53 @@ void WriteAttrs(std::ostream& out, const Terminal& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r) {
         std::string row;
         for (std::int32_t c = 0; c < vt.Columns(); ++c) {
-            const std::uint8_t a = vt.LiveCell(r, c).attr;
+            const std::uint8_t a = vt.LiveCell(r, c).Attribute();
             row.push_back(kHex[a >> 4]);
             row.push_back(kHex[a & 15]);
+        }
+        out << row << '\n';
+    }
+}
+
+void AppendColor(std::string& out, std::uint32_t color) {
+    char buf[8];
+    if (Style::IsTrueColor(color)) {
+        std::snprintf(buf, sizeof buf, "#%06x", color & 0xFFFFFFu);
+    } else {
+        std::snprintf(buf, sizeof buf, "%u", color & 0xFFu);
+    }
+    out += buf;
+}
+
+void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const Style& style) {
+    static constexpr std::string_view kFlagLetters = "bfiukrs";  // Style's flag bits in order
+    if (!out.empty()) {
+        out.push_back(' ');
+    }
+    out += std::to_string(first) + '-' + std::to_string(last) + ':';
+    AppendColor(out, style.fg);
+    out.push_back('/');
+    AppendColor(out, style.bg);
+    out.push_back('/');
+    if (style.flags == 0) {
+        out.push_back('-');
+    }
+    for (std::size_t bit = 0; bit < kFlagLetters.size(); ++bit) {
+        if ((style.flags >> bit) & 1u) {
+            out.push_back(kFlagLetters[bit]);
+        }
+    }
+}
+
+void WriteStyle(std::ostream& out, const Terminal& vt) {
+    for (std::int32_t r = 0; r < vt.Rows(); ++r) {
+        std::string row;
+        std::int32_t first = 0;
+        for (std::int32_t c = 1; c <= vt.Columns(); ++c) {
+            if (c == vt.Columns() || !(vt.LiveCell(r, c).style == vt.LiveCell(r, first).style)) {
+                AppendRun(row, first, c - 1, vt.LiveCell(r, first).style);
+                first = c;
+            }
         }
         out << row << '\n';
     }
@@ -118,6 +163,9 @@ void WriteDump(std::ostream& out, const Terminal& terminal, const ReplayRecord& 
                 break;
             case DumpSection::Attrs:
                 WriteAttrs(out, terminal);
+                break;
+            case DumpSection::Style:
+                WriteStyle(out, terminal);
                 break;
             case DumpSection::Text:
                 out << EscapeBytes(record.text) << '\n';

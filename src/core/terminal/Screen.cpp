@@ -1,26 +1,126 @@
 #include "core/terminal/Screen.h"
 
+#include "base/text/Utf.h"
+#include "base/text/Windows1252.h"
+
 namespace kestrune {
 
 namespace {
 
-constexpr Cell kBlank{' ', 0};
+constexpr Cell kBlank{U' ', Style{0, 0, 0}};
+constexpr Cell kNeverWritten{};
 
 }  // namespace
 
+const Cell& ScreenLine::At(std::int32_t column) const {
+    if (column >= 0 && static_cast<std::size_t>(column) < cells.size()) {
+        return cells[static_cast<std::size_t>(column)];
+    }
+    return blankTail ? kBlank : kNeverWritten;
+}
+
 Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows)
     : listener_(listener),
-      ring_(static_cast<std::size_t>(kRingLines) * kLineCells),
+      ring_(static_cast<std::size_t>(kRingLines)),
       lastColumn_(std::clamp(columns - 1, kMinLastColumn, kMaxLastColumn)),
-      lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {}
+      lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {
+    for (std::size_t b = 0; b < decode_.size(); ++b) {
+        decode_[b] = text::DecodeWindows1252(static_cast<unsigned char>(b));
+    }
+}
 
 void Screen::SetSize(std::int32_t lastColumn, std::int32_t lastRow) {
     lastColumn = std::clamp(lastColumn, kMinLastColumn, kMaxLastColumn);
     lastRow = std::clamp(lastRow, kMinLastRow, kMaxLastRow);
+    wrappedLine_ = -1;
+    if (lastColumn != lastColumn_) {
+        Rewrap(lastColumn + 1);
+    }
     cursorRow_ = std::clamp(cursorRow_ + (lastRow - lastRow_), 0, lastRow);
     lastColumn_ = lastColumn;
     lastRow_ = lastRow;
     scrollValue_ = std::clamp(scrollValue_, ScrollMinimum(), 0);
+}
+
+void Screen::Rewrap(std::int32_t columns) {
+    const auto oldWidth = static_cast<std::size_t>(Columns());
+    const auto width = static_cast<std::size_t>(columns);
+    const std::int32_t cursorLine = LiveLine(cursorRow_);
+    const std::int32_t topLine = LiveLine(0);
+    std::vector<ScreenLine> laid;
+    std::size_t topIndex = 0;
+    laid.reserve(ring_.size() + ring_.size() / 4);
+    std::size_t cursorIndex = 0;
+    std::size_t cursorColumn = 0;
+    std::vector<Cell> joined;
+    for (std::int32_t age = 0; age < kRingLines;) {
+        // One run of lines the terminal wrapped, up to the line a line feed ended (or the last).
+        joined.clear();
+        bool tail = false;
+        std::optional<std::size_t> cursorOffset;
+        bool more = true;
+        while (more) {
+            const std::int32_t ringLine = (bottom_ + 1 + age) & kRingMask;
+            ScreenLine& line = ring_[static_cast<std::size_t>(ringLine)];
+            ++age;
+            more = line.wrapped && age < kRingLines;
+            if (ringLine == cursorLine) {
+                cursorOffset = joined.size() + static_cast<std::size_t>(cursorColumn_);
+            }
+            if (ringLine == topLine) {
+                topIndex = laid.size() + joined.size() / width;
+            }
+            if (more) {
+                const std::size_t keep = std::min(line.cells.size(), oldWidth);
+                joined.insert(joined.end(), line.cells.begin(),
+                              line.cells.begin() + static_cast<std::ptrdiff_t>(keep));
+                joined.resize(joined.size() + oldWidth - keep, line.blankTail ? kBlank : Cell{});
+            } else {
+                joined.insert(joined.end(), line.cells.begin(), line.cells.end());
+                tail = line.blankTail;
+            }
+        }
+        std::size_t pieces = std::max<std::size_t>(1, (joined.size() + width - 1) / width);
+        if (cursorOffset) {
+            pieces = std::max(pieces, *cursorOffset / width + 1);
+            cursorIndex = laid.size() + *cursorOffset / width;
+            cursorColumn = *cursorOffset % width;
+        }
+        for (std::size_t i = 0; i < pieces; ++i) {
+            ScreenLine piece;
+            const std::size_t from = std::min(i * width, joined.size());
+            const std::size_t to = std::min(from + width, joined.size());
+            piece.cells.assign(joined.begin() + static_cast<std::ptrdiff_t>(from),
+                               joined.begin() + static_cast<std::ptrdiff_t>(to));
+            piece.wrapped = i + 1 < pieces;
+            piece.blankTail = tail;
+            laid.push_back(std::move(piece));
+        }
+    }
+    // The top row keeps its text where it can: the live screen runs from it down, over the
+    // cursor and whatever was written below; empty lines after the cursor give way first.
+    while (laid.size() - 1 > cursorIndex && laid.back().cells.empty()) {
+        laid.pop_back();
+    }
+    const std::size_t bottom =
+        std::max(topIndex + static_cast<std::size_t>(lastRow_), laid.size() - 1);
+    while (laid.size() <= bottom) {
+        laid.push_back(ScreenLine{{}, false, true});
+    }
+    // The newest lines fill the ring from its end; a wider screen leaves unwritten lines at the
+    // top of the history, a narrower one lets the oldest go, as scrolling would have.
+    const std::size_t ringSize = ring_.size();
+    const std::size_t dropped = laid.size() > ringSize ? laid.size() - ringSize : 0;
+    const std::size_t firstSlot = ringSize - (laid.size() - dropped);
+    for (std::size_t i = 0; i < ringSize; ++i) {
+        ring_[i] = i < firstSlot ? ScreenLine{} : std::move(laid[dropped + i - firstSlot]);
+    }
+    bottom_ = kRingLines - 1;
+    const std::size_t fromBottom = bottom - cursorIndex;
+    cursorRow_ = static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, lastRow_ - static_cast<std::int64_t>(fromBottom)));
+    cursorColumn_ = static_cast<std::int32_t>(cursorColumn);
+    listener_.Rewrapped();
 }
 
 // ---- Cursor ----------------------------------------------------------------------------------
@@ -34,9 +134,9 @@ std::optional<CellPosition> Screen::CursorInView() const {
 }
 
 void Screen::PlaceCursor(std::int64_t row, std::int64_t column) {
+    wrappedLine_ = -1;
     cursorRow_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, lastRow_));
-    // A narrowing resize leaves the column where it was, possibly past the visible edge; a
-    // cursor sequence (up, down, restore) always lands on a visible cell, or the next character
+    // A cursor sequence (up, down, restore) always lands on a visible cell, or the next character
     // would be written where nobody sees it.
     cursorColumn_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(column, 0, lastColumn_));
 }
@@ -44,10 +144,14 @@ void Screen::PlaceCursor(std::int64_t row, std::int64_t column) {
 void Screen::SaveCursor() {
     savedRow_ = cursorRow_;
     savedColumn_ = cursorColumn_;
-    savedAttribute_ = attribute_;
+    savedStyle_ = style_;
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
+
+void Screen::Grow(ScreenLine& line, std::int32_t end) {
+    line.cells.resize(static_cast<std::size_t>(end), line.blankTail ? kBlank : kNeverWritten);
+}
 
 void Screen::Tab(std::int32_t width) {
     if (width <= 0 || width >= lastColumn_) {
@@ -60,13 +164,20 @@ void Screen::Tab(std::int32_t width) {
 }
 
 void Screen::Backspace() {
+    wrappedLine_ = -1;
     if (cursorColumn_ > 0) {
         --cursorColumn_;
     }
-    LiveRow(cursorRow_)[cursorColumn_] = Cell{' ', attribute_};
+    Cells(cursorRow_, cursorColumn_ + 1)[cursorColumn_] = Cell{U' ', style_};
 }
 
 void Screen::Newline() {
+    wrappedLine_ = -1;
+    ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].wrapped = false;
+    Advance();
+}
+
+void Screen::Advance() {
     cursorColumn_ = 0;
     if (cursorRow_ < lastRow_) {
         ++cursorRow_;
@@ -78,41 +189,69 @@ void Screen::Newline() {
         listener_.Notify(TerminalObserver::kScroll);
     }
     listener_.LineReused(bottom_);
-    Cell* row = LiveRow(lastRow_);
-    std::fill(row, row + kLineCells, kBlank);
+    ScreenLine& line = ring_[static_cast<std::size_t>(bottom_)];
+    // The storage stays for the text to come, unless an earlier wider line left much more.
+    line.cells.clear();
+    if (line.cells.capacity() > 2 * static_cast<std::size_t>(Columns())) {
+        line.cells.shrink_to_fit();
+    }
+    line.wrapped = false;
+    line.blankTail = true;
 }
 
 void Screen::EraseCells(CellPosition first, CellPosition last) {
     for (std::int32_t r = first.row; r <= last.row; ++r) {
         const std::int32_t from = r == first.row ? first.column : 0;
-        const std::int32_t to = r == last.row ? last.column : kLineCells - 1;
+        const std::int32_t to = r == last.row ? last.column : kLineEnd;
         if (from > to) {
             continue;
         }
-        Cell* row = LiveRow(r);
-        std::fill(row + from, row + to + 1, kBlank);
+        ScreenLine& line = ring_[static_cast<std::size_t>(LiveLine(r))];
+        const auto size = static_cast<std::int32_t>(line.cells.size());
+        if (to == kLineEnd) {
+            // Everything from `from` on reads as blanks: the stored cells end there.
+            if (from < size) {
+                line.cells.resize(static_cast<std::size_t>(from));
+            } else if (!line.blankTail) {
+                Grow(line, from);
+            }
+            line.blankTail = true;
+            continue;
+        }
+        Cell* cells = Cells(r, to + 1);
+        std::fill(cells + from, cells + to + 1, kBlank);
     }
 }
 
 // ---- The ring --------------------------------------------------------------------------------
 
-std::span<const Cell, Screen::kLineCells> Screen::Line(std::int32_t ringLine) const {
-    const auto offset = static_cast<std::size_t>(ringLine & kRingMask) * kLineCells;
-    return std::span<const Cell, kLineCells>(ring_.data() + offset, kLineCells);
-}
-
-const Cell& Screen::LiveCell(std::int32_t row, std::int32_t column) const {
-    return Line(LiveLine(row))[static_cast<std::size_t>(column & (kLineCells - 1))];
-}
-
 std::string Screen::LiveRowText(std::int32_t row) const {
     std::string text;
     for (std::int32_t c = 0; c < Columns(); ++c) {
-        const std::uint8_t ch = LiveCell(row, c).ch;
-        text.push_back(ch == 0 ? ' ' : static_cast<char>(ch));
+        const char32_t ch = LiveCell(row, c).ch;
+        text.push_back(ch == 0 ? ' '
+                               : static_cast<char>(text::EncodeWindows1252(ch).value_or('?')));
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+std::string Screen::LiveRowUtf8(std::int32_t row) const {
+    std::string text;
+    for (std::int32_t c = 0; c < Columns(); ++c) {
+        const char32_t ch = LiveCell(row, c).ch;
+        text::AppendUtf8(text, ch == 0 ? U' ' : ch);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::size_t Screen::MemoryUse() const {
+    std::size_t bytes = ring_.capacity() * sizeof(ScreenLine);
+    for (const ScreenLine& line : ring_) {
+        bytes += line.cells.capacity() * sizeof(Cell);
+    }
+    return bytes;
 }
 
 // ---- Scrolling -------------------------------------------------------------------------------

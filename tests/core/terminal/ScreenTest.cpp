@@ -74,8 +74,8 @@ TEST(ScreenSize, CreatedAtASizeStartsAtTheTopLeftAndRaisesNothing) {
     t.Feed("top");
     EXPECT_EQ(t.Row(0), "top");
     EXPECT_TRUE(t.replies.empty());
-    Terminal clamped(500, 9000);
-    EXPECT_EQ(clamped.Columns(), 128);
+    Terminal clamped(600, 9000);
+    EXPECT_EQ(clamped.Columns(), 512);
     EXPECT_EQ(clamped.Rows(), 8192);
 }
 
@@ -83,10 +83,10 @@ TEST(ScreenSize, ColumnsAndRowsFromPixelsAreClamped) {
     struct Case {
         int width, height, lastColumn, lastRow;
     };
-    // (width - 4) / 8 - 1 and (height - 4) / 16 - 1, then 30..127 and 1..8191.
-    for (const Case& c :
-         {Case{644, 404, 79, 24}, Case{2000, 404, 127, 24}, Case{84, 404, 30, 24},
-          Case{-50, -50, 30, 1}, Case{644, 20, 79, 1}, Case{644, 2000000, 79, 8191}}) {
+    // (width - 4) / 8 - 1 and (height - 4) / 16 - 1, then 30..511 and 1..8191.
+    for (const Case& c : {Case{644, 404, 79, 24}, Case{2000, 404, 248, 24},
+                          Case{5000, 404, 511, 24}, Case{84, 404, 30, 24}, Case{-50, -50, 30, 1},
+                          Case{644, 20, 79, 1}, Case{644, 2000000, 79, 8191}}) {
         SizedTerminal t;
         t.vt.Resize(c.width, c.height);
         EXPECT_EQ(t.vt.LastColumn(), c.lastColumn) << c.width;
@@ -135,19 +135,16 @@ TEST(ScreenSize, CursorRowClampsWhenTheScreenShrinksBelowIt) {
 }
 
 TEST(ScreenSize, CursorSequencesAfterNarrowingLandOnAVisibleColumn) {
-    // The resize keeps column 70 on a 40-column screen; up, down and restore bring it back in
-    // view, and the next character is written where it can be seen.
-    for (const char* sequence : {"\x1b[A", "\x1b[B", "\x1b[u"}) {
-        TerminalFixture t(80, 25);
-        t.Feed("\x1b[2;1H" + std::string(70, 'x') + "\x1b[s");
-        t.vt.SetScreenSize(40, 25);
-        ASSERT_EQ(t.vt.Cursor().column, 70);
-        t.Feed(sequence);
-        EXPECT_EQ(t.vt.Cursor().column, 39) << sequence;
-        const std::int32_t row = t.vt.Cursor().row;
-        t.Feed("Z");
-        EXPECT_EQ(t.vt.LiveCell(row, 39).ch, 'Z') << sequence;
-    }
+    // Narrowing re-wraps the 70 x's and the cursor follows them onto the next row; restoring
+    // the column saved at 70 lands on the last visible column, where the next character shows.
+    TerminalFixture t(80, 25);
+    t.Feed("\x1b[2;1H" + std::string(70, 'x') + "\x1b[s");
+    t.vt.SetScreenSize(40, 25);
+    EXPECT_EQ(t.vt.Cursor(), (CellPosition{2, 30}));
+    t.Feed("\x1b[u");
+    EXPECT_EQ(t.vt.Cursor(), (CellPosition{1, 39}));
+    t.Feed("Z");
+    EXPECT_EQ(t.vt.LiveCell(1, 39).ch, U'Z');
 }
 TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
     Terminal vt;
@@ -173,7 +170,7 @@ TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
     EXPECT_EQ(vt.CharSize().width, 1);
     EXPECT_EQ(vt.CharSize().height, 1);
     vt.Resize(1000, 1000);  // no division by zero; sizes still clamped
-    EXPECT_EQ(vt.LastColumn(), 127);
+    EXPECT_EQ(vt.LastColumn(), 511);
     EXPECT_EQ(measured, (std::vector<std::int16_t>{12, 12}));
 }
 

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const auto cursor = vt.Cursor();
         Check(cursor.row >= 0 && cursor.row <= vt.LastRow());
-        Check(cursor.column >= 0 && cursor.column < kestrune::Terminal::kLineCells);
+        Check(cursor.column >= 0 && cursor.column < kestrune::Terminal::kMaxColumns);
         Check(vt.ScrollValue() >= vt.ScrollMinimum() && vt.ScrollValue() <= 0);
 
         const std::uint8_t op = data[fed - 1];

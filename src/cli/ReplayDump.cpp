@@ -53,47 +53,9 @@ void WriteAttrs(std::ostream& out, const Terminal& vt) {
     }
 }
 
-void AppendColor(std::string& out, std::uint32_t color) {
-    char buf[8];
-    if (Style::IsTrueColor(color)) {
-        std::snprintf(buf, sizeof buf, "#%06x", color & 0xFFFFFFu);
-    } else {
-        std::snprintf(buf, sizeof buf, "%u", color & 0xFFu);
-    }
-    out += buf;
-}
-
-void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const Style& style) {
-    static constexpr std::string_view kFlagLetters = "bfiukrs";  // Style's flag bits in order
-    if (!out.empty()) {
-        out.push_back(' ');
-    }
-    out += std::to_string(first) + '-' + std::to_string(last) + ':';
-    AppendColor(out, style.fg);
-    out.push_back('/');
-    AppendColor(out, style.bg);
-    out.push_back('/');
-    if (style.flags == 0) {
-        out.push_back('-');
-    }
-    for (std::size_t bit = 0; bit < kFlagLetters.size(); ++bit) {
-        if ((style.flags >> bit) & 1u) {
-            out.push_back(kFlagLetters[bit]);
-        }
-    }
-}
-
 void WriteStyle(std::ostream& out, const Terminal& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r) {
-        std::string row;
-        std::int32_t first = 0;
-        for (std::int32_t c = 1; c <= vt.Columns(); ++c) {
-            if (c == vt.Columns() || !(vt.LiveCell(r, c).style == vt.LiveCell(r, first).style)) {
-                AppendRun(row, first, c - 1, vt.LiveCell(r, first).style);
-                first = c;
-            }
-        }
-        out << row << '\n';
+        out << vt.LiveRowStyles(r) << '\n';
     }
 }
 

@@ -1,5 +1,8 @@
 #include "core/terminal/Screen.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include "base/text/Utf.h"
 #include "base/text/Windows1252.h"
 
@@ -9,6 +12,36 @@ namespace {
 
 constexpr Cell kBlank{U' ', Style{0, 0, 0}};
 constexpr Cell kNeverWritten{};
+
+void AppendColor(std::string& out, std::uint32_t color) {
+    char buf[8];
+    if (Style::IsTrueColor(color)) {
+        std::snprintf(buf, sizeof buf, "#%06x", color & 0xFFFFFFu);
+    } else {
+        std::snprintf(buf, sizeof buf, "%u", color & 0xFFu);
+    }
+    out += buf;
+}
+
+void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const Style& style) {
+    static constexpr std::string_view kFlagLetters = "bfiukrs";  // Style's flag bits in order
+    if (!out.empty()) {
+        out.push_back(' ');
+    }
+    out += std::to_string(first) + '-' + std::to_string(last) + ':';
+    AppendColor(out, style.fg);
+    out.push_back('/');
+    AppendColor(out, style.bg);
+    out.push_back('/');
+    if (style.flags == 0) {
+        out.push_back('-');
+    }
+    for (std::size_t bit = 0; bit < kFlagLetters.size(); ++bit) {
+        if ((style.flags >> bit) & 1u) {
+            out.push_back(kFlagLetters[bit]);
+        }
+    }
+}
 
 }  // namespace
 
@@ -244,6 +277,18 @@ std::string Screen::LiveRowUtf8(std::int32_t row) const {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+std::string Screen::LiveRowStyles(std::int32_t row) const {
+    std::string runs;
+    std::int32_t first = 0;
+    for (std::int32_t c = 1; c <= Columns(); ++c) {
+        if (c == Columns() || !(LiveCell(row, c).style == LiveCell(row, first).style)) {
+            AppendRun(runs, first, c - 1, LiveCell(row, first).style);
+            first = c;
+        }
+    }
+    return runs;
 }
 
 std::size_t Screen::MemoryUse() const {

@@ -161,6 +161,10 @@ public:
     // dropped (the form of a screen dump).
     std::string LiveRowText(std::int32_t row) const;
     std::string LiveRowUtf8(std::int32_t row) const;
+    // The visible cells of live-screen row `row` as runs of equal style, `FIRST-LAST:FG/BG/FLAGS`
+    // separated by spaces: colours as palette index or `#rrggbb`, flags as letters in the order
+    // `bfiukrs` or `-` for none.
+    std::string LiveRowStyles(std::int32_t row) const;
     // Bytes in use by the ring's lines, for measuring.
     std::size_t MemoryUse() const;
     // Lines by age, the oldest line of the ring first. Comparing raw ring indexes would turn an

@@ -125,6 +125,7 @@ public:
     }
     std::string LiveRowText(std::int32_t row) const { return screen_.LiveRowText(row); }
     std::string LiveRowUtf8(std::int32_t row) const { return screen_.LiveRowUtf8(row); }
+    std::string LiveRowStyles(std::int32_t row) const { return screen_.LiveRowStyles(row); }
     // Bytes the screen's lines take, for measuring.
     std::size_t ScreenMemoryUse() const { return screen_.MemoryUse(); }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "TerminalFixture.h"
 
 namespace kestrune::test {
@@ -222,6 +226,88 @@ TEST(Keys, CharacterKeysAreRaised) {
     vt.PressKey('a');
     vt.PressKey(13);
     EXPECT_EQ(observer.keys, (std::vector<std::int16_t>{'a', 13}));
+}
+
+}  // namespace
+}  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// Text, then a list of widths; after each width the top rows must read as given.
+struct RewrapCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<int, std::vector<std::string>>> widths;
+    std::optional<CellPosition> cursor = std::nullopt;  // after the last width
+};
+
+TEST(ScreenRewrap, WrappedLinesFollowTheWidthAndEndedLinesKeepTheirEnds) {
+    const std::string x100(100, 'x');
+    const std::string x80(80, 'x');
+    const std::string y50(50, 'y');
+    for (const RewrapCase& c : {
+             RewrapCase{
+                 "WiderJoinsNarrowerSplits",
+                 x100 + "\r\nend",
+                 {{120, {x100, "end"}},
+                  {40, {std::string(40, 'x'), std::string(40, 'x'), std::string(20, 'x'), "end"}},
+                  {80, {x80, std::string(20, 'x'), "end"}}},
+                 CellPosition{2, 3}},
+             RewrapCase{"AnEndedLineIsSplitNotCutAndJoinsAgain",
+                        "abc\r\n" + y50 + "\r\n",
+                        {{40, {"abc", std::string(40, 'y'), std::string(10, 'y'), ""}},
+                         {80, {"abc", y50, ""}}},
+                        CellPosition{2, 0}},
+             RewrapCase{"AFullLineEndedByALineFeedKeepsItsEmptyRow",
+                        x80 + "\r\ny",
+                        {{100, {x80, "", "y"}}},
+                        CellPosition{2, 1}},
+             RewrapCase{"TheCursorFollowsItsText", x100, {{120, {x100}}}, CellPosition{0, 100}},
+         }) {
+        TerminalFixture t(80, 25);
+        t.Feed(c.bytes);
+        for (const auto& [width, rows] : c.widths) {
+            t.vt.SetScreenSize(width, 25);
+            EXPECT_EQ(t.Rows(static_cast<int>(rows.size())), rows) << c.name << " at " << width;
+        }
+        if (c.cursor) {
+            EXPECT_EQ(t.vt.Cursor(), *c.cursor) << c.name;
+        }
+    }
+}
+
+TEST(ScreenRewrap, HistoryIsRewrappedAndStylesTravelWithTheirCells) {
+    TerminalFixture t(80, 5);
+    t.Feed("\x1b[31m" + std::string(90, 'r') + "\x1b[m\r\n");
+    for (int i = 0; i < 10; ++i) {
+        t.Feed("line" + std::to_string(i) + "\r\n");
+    }
+    t.vt.SetScreenSize(100, 5);
+    // The red line, now one row of 90 cells, is the first text of the history.
+    t.vt.SetScrollValue(t.vt.ScrollMinimum());
+    for (int v = t.vt.ScrollMinimum(); v <= 0 && t.ViewRow(0).empty(); ++v) {
+        t.vt.SetScrollValue(v);
+    }
+    ASSERT_EQ(t.ViewRow(0), std::string(90, 'r'));
+    const ScreenLine& red = t.vt.Line(t.vt.ViewLine(0));
+    EXPECT_EQ(red.At(89).style, (Style{1, 0, 0}));
+    EXPECT_FALSE(red.wrapped);
+    EXPECT_EQ(t.ViewRow(1), "line0");
+}
+
+TEST(ScreenMemory, LinesStoreOnlyTheCellsWritten) {
+    TerminalFixture t(512, 25);
+    const std::size_t blank = t.vt.ScreenMemoryUse();
+    EXPECT_LE(blank, Terminal::kRingLines * (sizeof(ScreenLine) + sizeof(Cell)));
+    for (int i = 0; i < Terminal::kRingLines; ++i) {
+        t.Feed("\x1b[32mab\r\n");
+    }
+    EXPECT_EQ(t.vt.Line(t.vt.LiveLine(23)).cells.size(), 2u);
+    // Far below 512 cells a line: each line holds its two cells and a little room.
+    EXPECT_LT(t.vt.ScreenMemoryUse(), blank + Terminal::kRingLines * 16 * sizeof(Cell));
+    t.Feed(std::string(511, 'w') + "!");
+    EXPECT_EQ(t.vt.LiveCell(23, 511).ch, U'!');
 }
 
 }  // namespace

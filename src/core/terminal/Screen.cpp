@@ -45,12 +45,126 @@ void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const St
 
 }  // namespace
 
-const Cell& ScreenLine::At(std::int32_t column) const {
-    if (column >= 0 && static_cast<std::size_t>(column) < cells.size()) {
-        return cells[static_cast<std::size_t>(column)];
+// ---- A line ---------------------------------------------------------------------------------
+
+Cell ScreenLine::At(std::int32_t column) const {
+    if (column < 0 || column >= Size()) {
+        return blankTail ? kBlank : kNeverWritten;
     }
-    return blankTail ? kBlank : kNeverWritten;
+    // The last run whose first column is not after `column`.
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), column,
+                                [](std::int32_t c, const Run& r) { return c < r.first; });
+    return Cell{chars_[static_cast<std::size_t>(column)], std::prev(run)->style};
 }
+
+void ScreenLine::PushRun(std::int32_t first, const Style& style) {
+    if (!runs_.empty() && runs_.back().style == style) {
+        return;  // the last run grows over the new cells
+    }
+    if (!runs_.empty() && runs_.back().first == first) {
+        runs_.back().style = style;
+        if (runs_.size() > 1 && runs_[runs_.size() - 2].style == style) {
+            runs_.pop_back();
+        }
+        return;
+    }
+    runs_.push_back(Run{first, style});
+}
+
+void ScreenLine::StoreUpTo(std::int32_t end) {
+    const std::int32_t size = Size();
+    if (end <= size) {
+        return;
+    }
+    chars_.resize(static_cast<std::size_t>(end), blankTail ? kBlank.ch : kNeverWritten.ch);
+    PushRun(size, kBlank.style);  // blanks and never-written cells alike have no style
+}
+
+void ScreenLine::Write(std::int32_t column, const char32_t* chars, std::size_t n,
+                       const Style& style) {
+    const std::int32_t size = Size();
+    const auto end = column + static_cast<std::int32_t>(n);
+    if (column >= size) {
+        // Appending, as almost every write does: a run begins here unless the style goes on.
+        StoreUpTo(column);
+        chars_.insert(chars_.end(), chars, chars + n);
+        PushRun(column, style);
+        return;
+    }
+    StoreUpTo(end);
+    std::copy(chars, chars + n, chars_.begin() + column);
+    if (runs_.back().first <= column && runs_.back().style == style) {
+        return;
+    }
+    Restyle(column, end, style);
+}
+
+void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style) {
+    // Rare (a write or erase inside the stored cells): rebuild the runs of the whole line.
+    std::vector<Style> styles(chars_.size());
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const auto first = static_cast<std::size_t>(runs_[i].first);
+        const std::size_t last = i + 1 < runs_.size() ? static_cast<std::size_t>(runs_[i + 1].first)
+                                                       : styles.size();
+        std::fill(styles.begin() + static_cast<std::ptrdiff_t>(first),
+                  styles.begin() + static_cast<std::ptrdiff_t>(last), runs_[i].style);
+    }
+    std::fill(styles.begin() + from, styles.begin() + to, style);
+    runs_.clear();
+    for (std::size_t c = 0; c < styles.size(); ++c) {
+        PushRun(static_cast<std::int32_t>(c), styles[c]);
+    }
+}
+
+void ScreenLine::Blank(std::int32_t from, std::int32_t to) {
+    StoreUpTo(to + 1);
+    std::fill(chars_.begin() + from, chars_.begin() + to + 1, kBlank.ch);
+    Restyle(from, to + 1, kBlank.style);
+}
+
+void ScreenLine::BlankFrom(std::int32_t from) {
+    if (from < Size()) {
+        chars_.resize(static_cast<std::size_t>(from));
+        while (!runs_.empty() && runs_.back().first >= from) {
+            runs_.pop_back();
+        }
+    } else if (!blankTail) {
+        StoreUpTo(from);  // the never-written cells before `from` stay what they are
+    }
+    blankTail = true;
+}
+
+void ScreenLine::Reuse(std::int32_t keep) {
+    chars_.clear();
+    runs_.clear();
+    if (chars_.capacity() > 2 * static_cast<std::size_t>(keep)) {
+        chars_.shrink_to_fit();
+        runs_.shrink_to_fit();
+    }
+    wrapped = false;
+    blankTail = true;
+}
+
+std::vector<Cell> ScreenLine::ToCells() const {
+    std::vector<Cell> cells;
+    cells.reserve(chars_.size());
+    for (std::int32_t c = 0; c < Size(); ++c) {
+        cells.push_back(At(c));
+    }
+    return cells;
+}
+
+void ScreenLine::Assign(const Cell* cells, std::size_t n) {
+    chars_.clear();
+    runs_.clear();
+    chars_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        chars_.push_back(cells[i].ch);
+        PushRun(static_cast<std::int32_t>(i), cells[i].style);
+    }
+}
+
+// ---- The screen ------------------------------------------------------------------------------
 
 Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows)
     : listener_(listener),
@@ -94,7 +208,8 @@ void Screen::Rewrap(std::int32_t columns) {
         bool more = true;
         while (more) {
             const std::int32_t ringLine = (bottom_ + 1 + age) & kRingMask;
-            ScreenLine& line = ring_[static_cast<std::size_t>(ringLine)];
+            const ScreenLine& line = ring_[static_cast<std::size_t>(ringLine)];
+            const std::vector<Cell> cells = line.ToCells();
             ++age;
             more = line.wrapped && age < kRingLines;
             if (ringLine == cursorLine) {
@@ -104,12 +219,12 @@ void Screen::Rewrap(std::int32_t columns) {
                 topIndex = laid.size() + joined.size() / width;
             }
             if (more) {
-                const std::size_t keep = std::min(line.cells.size(), oldWidth);
-                joined.insert(joined.end(), line.cells.begin(),
-                              line.cells.begin() + static_cast<std::ptrdiff_t>(keep));
+                const std::size_t keep = std::min(cells.size(), oldWidth);
+                joined.insert(joined.end(), cells.begin(),
+                              cells.begin() + static_cast<std::ptrdiff_t>(keep));
                 joined.resize(joined.size() + oldWidth - keep, line.blankTail ? kBlank : Cell{});
             } else {
-                joined.insert(joined.end(), line.cells.begin(), line.cells.end());
+                joined.insert(joined.end(), cells.begin(), cells.end());
                 tail = line.blankTail;
             }
         }
@@ -123,8 +238,7 @@ void Screen::Rewrap(std::int32_t columns) {
             ScreenLine piece;
             const std::size_t from = std::min(i * width, joined.size());
             const std::size_t to = std::min(from + width, joined.size());
-            piece.cells.assign(joined.begin() + static_cast<std::ptrdiff_t>(from),
-                               joined.begin() + static_cast<std::ptrdiff_t>(to));
+            piece.Assign(joined.data() + from, to - from);
             piece.wrapped = i + 1 < pieces;
             piece.blankTail = tail;
             laid.push_back(std::move(piece));
@@ -132,13 +246,13 @@ void Screen::Rewrap(std::int32_t columns) {
     }
     // The top row keeps its text where it can: the live screen runs from it down, over the
     // cursor and whatever was written below; empty lines after the cursor give way first.
-    while (laid.size() - 1 > cursorIndex && laid.back().cells.empty()) {
+    while (laid.size() - 1 > cursorIndex && laid.back().Size() == 0) {
         laid.pop_back();
     }
     const std::size_t bottom =
         std::max(topIndex + static_cast<std::size_t>(lastRow_), laid.size() - 1);
     while (laid.size() <= bottom) {
-        laid.push_back(ScreenLine{{}, false, true});
+        laid.emplace_back().blankTail = true;
     }
     // The newest lines fill the ring from its end; a wider screen leaves unwritten lines at the
     // top of the history, a narrower one lets the oldest go, as scrolling would have.
@@ -182,10 +296,6 @@ void Screen::SaveCursor() {
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-void Screen::Grow(ScreenLine& line, std::int32_t end) {
-    line.cells.resize(static_cast<std::size_t>(end), line.blankTail ? kBlank : kNeverWritten);
-}
-
 void Screen::Tab(std::int32_t width) {
     if (width <= 0 || width >= lastColumn_) {
         return;
@@ -201,7 +311,8 @@ void Screen::Backspace() {
     if (cursorColumn_ > 0) {
         --cursorColumn_;
     }
-    Cells(cursorRow_, cursorColumn_ + 1)[cursorColumn_] = Cell{U' ', style_};
+    const char32_t blank = U' ';
+    ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, &blank, 1, style_);
 }
 
 void Screen::Newline() {
@@ -222,14 +333,7 @@ void Screen::Advance() {
         listener_.Notify(TerminalObserver::kScroll);
     }
     listener_.LineReused(bottom_);
-    ScreenLine& line = ring_[static_cast<std::size_t>(bottom_)];
-    // The storage stays for the text to come, unless an earlier wider line left much more.
-    line.cells.clear();
-    if (line.cells.capacity() > 2 * static_cast<std::size_t>(Columns())) {
-        line.cells.shrink_to_fit();
-    }
-    line.wrapped = false;
-    line.blankTail = true;
+    ring_[static_cast<std::size_t>(bottom_)].Reuse(Columns());
 }
 
 void Screen::EraseCells(CellPosition first, CellPosition last) {
@@ -240,19 +344,11 @@ void Screen::EraseCells(CellPosition first, CellPosition last) {
             continue;
         }
         ScreenLine& line = ring_[static_cast<std::size_t>(LiveLine(r))];
-        const auto size = static_cast<std::int32_t>(line.cells.size());
         if (to == kLineEnd) {
-            // Everything from `from` on reads as blanks: the stored cells end there.
-            if (from < size) {
-                line.cells.resize(static_cast<std::size_t>(from));
-            } else if (!line.blankTail) {
-                Grow(line, from);
-            }
-            line.blankTail = true;
-            continue;
+            line.BlankFrom(from);
+        } else {
+            line.Blank(from, to);
         }
-        Cell* cells = Cells(r, to + 1);
-        std::fill(cells + from, cells + to + 1, kBlank);
     }
 }
 
@@ -294,7 +390,7 @@ std::string Screen::LiveRowStyles(std::int32_t row) const {
 std::size_t Screen::MemoryUse() const {
     std::size_t bytes = ring_.capacity() * sizeof(ScreenLine);
     for (const ScreenLine& line : ring_) {
-        bytes += line.cells.capacity() * sizeof(Cell);
+        bytes += line.MemoryUse();
     }
     return bytes;
 }

@@ -22,14 +22,48 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// One line of the ring. It stores only the cells written so far; the cells after them read as
-// never written or, once the line was blanked (scrolled in, erased to its end), as blanks.
-struct ScreenLine {
-    std::vector<Cell> cells;
-    bool wrapped = false;    // the terminal continued it on the next line (no line feed ended it)
-    bool blankTail = false;  // the cells past `cells` are blanks, not never-written cells
+// One line of the ring. It stores only the cells written so far, as their characters and the
+// runs of equal style over them (a line of text usually has a few), so its memory follows its
+// text. The cells after the stored ones read as never written or, once the line was blanked
+// (scrolled in, erased to its end), as blanks.
+class ScreenLine {
+public:
+    // A style from column `first` up to the next run's first column or the line's end.
+    struct Run {
+        std::int32_t first = 0;
+        Style style;
+    };
 
-    const Cell& At(std::int32_t column) const;
+    bool wrapped = false;    // the terminal continued it on the next line (no line feed ended it)
+    bool blankTail = false;  // the cells past the stored ones are blanks, not never written
+
+    std::int32_t Size() const { return static_cast<std::int32_t>(chars_.size()); }
+    Cell At(std::int32_t column) const;
+    const std::vector<Run>& Runs() const { return runs_; }
+
+    // Writes `n` characters from column `column` in one style; the cells up to it are stored
+    // (as blanks or never-written cells, as the tail reads) if they were not.
+    void Write(std::int32_t column, const char32_t* chars, std::size_t n, const Style& style);
+    // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.
+    void Blank(std::int32_t from, std::int32_t to);
+    // Nothing stored from `from` on, and the rest reads as blanks.
+    void BlankFrom(std::int32_t from);
+    // Empty, as a line scrolled in: the storage stays unless it is far larger than `keep` cells.
+    void Reuse(std::int32_t keep);
+    std::vector<Cell> ToCells() const;
+    void Assign(const Cell* cells, std::size_t n);
+    std::size_t MemoryUse() const {
+        return chars_.capacity() * sizeof(char32_t) + runs_.capacity() * sizeof(Run);
+    }
+
+private:
+    void StoreUpTo(std::int32_t end);
+    // Gives columns from..to-1 the style; the general case, for writes inside the stored cells.
+    void Restyle(std::int32_t from, std::int32_t to, const Style& style);
+    void PushRun(std::int32_t first, const Style& style);
+
+    std::vector<char32_t> chars_;
+    std::vector<Run> runs_;  // empty exactly when chars_ is; the first starts at 0
 };
 
 // A position on the live screen or in the view: 0-based row and column.
@@ -102,21 +136,21 @@ public:
     // column.
     void WriteRun(const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
-            // After a narrowing resize the column may already be past the edge: one character is
-            // still written there before the wrap, as a single write would do.
             if (wrappedLine_ >= 0) {
                 // Text goes on after a wrap: the line before continues on this one.
                 ring_[static_cast<std::size_t>(wrappedLine_)].wrapped = true;
                 wrappedLine_ = -1;
             }
+            // After a narrowing resize the column may already be past the edge: one character is
+            // still written there before the wrap, as a single write would do.
             const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
             const std::size_t k = std::min(n, static_cast<std::size_t>(room));
-            Cell* cell =
-                Cells(cursorRow_, cursorColumn_ + static_cast<std::int32_t>(k)) + cursorColumn_;
-            const Style style = style_;
+            char32_t decoded[kMaxColumns];
             for (std::size_t i = 0; i < k; ++i) {
-                cell[i] = Cell{decode_[p[i]], style};
+                decoded[i] = decode_[p[i]];
             }
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, decoded, k,
+                                                                        style_);
             cursorColumn_ += static_cast<std::int32_t>(k);
             p += k;
             n -= k;
@@ -153,7 +187,7 @@ public:
     const ScreenLine& Line(std::int32_t ringLine) const {
         return ring_[static_cast<std::size_t>(ringLine & kRingMask)];
     }
-    const Cell& LiveCell(std::int32_t row, std::int32_t column) const {
+    Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return Line(LiveLine(row)).At(column);
     }
     // The visible columns of live-screen row `row` as Windows-1252 bytes (`?` for a character
@@ -186,15 +220,6 @@ private:
     static constexpr std::int32_t kRingMask = kRingLines - 1;
     static_assert((kRingLines & kRingMask) == 0, "ring positions wrap by masking");
 
-    // The cells of live-screen row `row`, stored up to column `end` (exclusive) at least.
-    Cell* Cells(std::int32_t row, std::int32_t end) {
-        ScreenLine& line = ring_[static_cast<std::size_t>(LiveLine(row))];
-        if (line.cells.size() < static_cast<std::size_t>(end)) {
-            Grow(line, end);
-        }
-        return line.cells.data();
-    }
-    static void Grow(ScreenLine& line, std::int32_t end);
     // Column 0 of the next row, scrolling at the last row.
     void Advance();
     void Rewrap(std::int32_t columns);

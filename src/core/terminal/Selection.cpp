@@ -127,7 +127,7 @@ std::string Selection::Text() const {
         const std::int32_t from = k == 0 ? a.column : 0;
         // Past the stored cells there are only blanks and never-written cells: nothing to keep.
         const std::int32_t to = std::min(k == count ? b.column : kLastCell,
-                                         static_cast<std::int32_t>(line.cells.size()) - 1);
+                                         line.Size() - 1);
         const std::size_t lineStart = text.size();
         for (std::int32_t c = from; c <= to; ++c) {
             const char32_t ch = line.At(c).ch;

@@ -120,7 +120,7 @@ public:
     std::int32_t ViewLine(std::int32_t viewRow) const { return screen_.ViewLine(viewRow); }
     // The first Columns() cells of a ring line are on screen.
     const ScreenLine& Line(std::int32_t ringLine) const { return screen_.Line(ringLine); }
-    const Cell& LiveCell(std::int32_t row, std::int32_t column) const {
+    Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return screen_.LiveCell(row, column);
     }
     std::string LiveRowText(std::int32_t row) const { return screen_.LiveRowText(row); }

@@ -303,9 +303,11 @@ TEST(ScreenMemory, LinesStoreOnlyTheCellsWritten) {
     for (int i = 0; i < Terminal::kRingLines; ++i) {
         t.Feed("\x1b[32mab\r\n");
     }
-    EXPECT_EQ(t.vt.Line(t.vt.LiveLine(23)).cells.size(), 2u);
+    EXPECT_EQ(t.vt.Line(t.vt.LiveLine(23)).Size(), 2);
+    EXPECT_EQ(t.vt.Line(t.vt.LiveLine(23)).Runs().size(), 1u);
     // Far below 512 cells a line: each line holds its two cells and a little room.
     EXPECT_LT(t.vt.ScreenMemoryUse(), blank + Terminal::kRingLines * 16 * sizeof(Cell));
+    EXPECT_EQ(t.vt.LiveRowStyles(22), "0-1:2/0/- 2-511:0/0/-");
     t.Feed(std::string(511, 'w') + "!");
     EXPECT_EQ(t.vt.LiveCell(23, 511).ch, U'!');
 }

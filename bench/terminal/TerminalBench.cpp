@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/telnet/TelnetLayer.h"
@@ -86,8 +86,8 @@ const std::string& ColourCorpus() {
 // and background, an SGR every 5 to 10 bytes.
 const std::string& Colour256Corpus() {
     static const std::string corpus = [] {
-        static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m",
-                                               "\x1b[36;44m", "\x1b[m"};
+        static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[36;44m",
+                                               "\x1b[m"};
         std::string s;
         s.reserve(kCorpusBytes + 100);
         Lcg rng;

@@ -25,8 +25,6 @@ constexpr std::array<bool, 256> kSpecial = [] {
     return t;
 }();
 
-constexpr std::int32_t kSaturated = std::numeric_limits<std::int32_t>::max();
-
 }  // namespace
 
 void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
@@ -114,40 +112,25 @@ void AnsiParser::BeginControlSequence() {
     paramStringEmpty_ = true;
 }
 
-bool AnsiParser::ParameterByte(std::uint8_t byte) {
-    if (byte >= '0' && byte <= '9') {
-        if (paramCount_ == 0) {
-            paramCount_ = 1;
-            params_[0] = -1;
-        }
-        paramStringEmpty_ = false;
-        if (paramCount_ <= kMaxParameters) {
-            std::int32_t& v = params_[paramCount_ - 1];
-            const std::int32_t digit = byte - '0';
-            const std::int32_t old = v < 0 ? 0 : v;
-            // Numbers beyond 32 bits saturate instead of wrapping.
-            v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
-        }
-        return true;
+bool AnsiParser::Separator(std::uint8_t byte) {
+    if (byte != ';' && byte != ':') {
+        return false;
     }
-    if (byte == ';' || byte == ':') {
-        if (paramCount_ == 0) {
-            paramCount_ = 1;
-            params_[0] = -1;
-        }
-        paramStringEmpty_ = false;
-        if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
-            ++paramCount_;
-        }
-        if (paramCount_ <= kMaxParameters) {
-            params_[paramCount_ - 1] = -1;
-            if (byte == ':') {
-                subMask_ |= 1u << (paramCount_ - 1);
-            }
-        }
-        return true;
+    if (paramCount_ == 0) {
+        paramCount_ = 1;
+        params_[0] = -1;
     }
-    return false;
+    paramStringEmpty_ = false;
+    if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
+        ++paramCount_;
+    }
+    if (paramCount_ <= kMaxParameters) {
+        params_[paramCount_ - 1] = -1;
+        if (byte == ':') {
+            subMask_ |= 1u << (paramCount_ - 1);
+        }
+    }
+    return true;
 }
 
 void AnsiParser::ExecuteControlSequence(std::uint8_t final) {
@@ -225,7 +208,7 @@ void AnsiParser::SetAttributes() {
     for (std::size_t i = 0; i < n;) {
         const std::int32_t v = params_[i];
         std::size_t next = i + 1;
-        while (next < n && IsSubParameter(next)) {
+        while (subMask_ != 0 && next < n && IsSubParameter(next)) {
             ++next;
         }
         const bool colonForm = next > i + 1;

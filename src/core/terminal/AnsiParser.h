@@ -22,6 +22,7 @@ public:
     // towards the number of elements but are otherwise ignored. At most 32, one bit each in
     // the sub-parameter mask.
     static constexpr std::size_t kMaxParameters = 32;
+    static constexpr std::int32_t kSaturated = 0x7FFFFFFF;
 
     explicit AnsiParser(Screen& screen) : screen_(screen) {}
 
@@ -51,8 +52,28 @@ private:
     void InSequence(const std::uint8_t*& p, std::string& text);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);
     void BeginControlSequence();
-    // Takes a digit, ";" or ":" into the parameters; false for the final byte.
-    bool ParameterByte(std::uint8_t byte);
+    // Takes a digit, ";" or ":" into the parameters; false for the final byte. Inline: it runs
+    // for every byte of every sequence.
+    bool ParameterByte(std::uint8_t byte) {
+        const auto digit = static_cast<std::int32_t>(byte) - '0';
+        if (digit < 0 || digit > 9) {
+            return Separator(byte);
+        }
+        if (paramCount_ == 0) {
+            paramCount_ = 1;
+            params_[0] = -1;
+        }
+        paramStringEmpty_ = false;
+        if (paramCount_ <= kMaxParameters) {
+            std::int32_t& v = params_[paramCount_ - 1];
+            const std::int32_t old = v < 0 ? 0 : v;
+            // Numbers beyond 32 bits saturate instead of wrapping.
+            v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
+        }
+        return true;
+    }
+    // ";" or ":" (ITU T.416 sub-parameters); false for any other byte.
+    bool Separator(std::uint8_t byte);
     void ExecuteControlSequence(std::uint8_t final);
     void SetAttributes();
     // Element `i` was joined to the one before it by ":" (ITU T.416 sub-parameters).

@@ -99,13 +99,34 @@ void ScreenLine::Write(std::int32_t column, const char32_t* chars, std::size_t n
     Restyle(column, end, style);
 }
 
+void ScreenLine::Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                       const std::array<char32_t, 256>& table, const Style& style) {
+    if (column != Size()) {
+        char32_t decoded[Screen::kMaxColumns];
+        n = std::min(n, std::size(decoded));
+        for (std::size_t i = 0; i < n; ++i) {
+            decoded[i] = table[bytes[i]];
+        }
+        Write(column, decoded, n, style);
+        return;
+    }
+    // Appending, as almost every write does: decoded straight into the line.
+    const std::size_t at = chars_.size();
+    chars_.resize(at + n);
+    char32_t* out = chars_.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = table[bytes[i]];
+    }
+    PushRun(column, style);
+}
+
 void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style) {
     // Rare (a write or erase inside the stored cells): rebuild the runs of the whole line.
     std::vector<Style> styles(chars_.size());
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         const auto first = static_cast<std::size_t>(runs_[i].first);
-        const std::size_t last = i + 1 < runs_.size() ? static_cast<std::size_t>(runs_[i + 1].first)
-                                                       : styles.size();
+        const std::size_t last =
+            i + 1 < runs_.size() ? static_cast<std::size_t>(runs_[i + 1].first) : styles.size();
         std::fill(styles.begin() + static_cast<std::ptrdiff_t>(first),
                   styles.begin() + static_cast<std::ptrdiff_t>(last), runs_[i].style);
     }

@@ -44,6 +44,9 @@ public:
     // Writes `n` characters from column `column` in one style; the cells up to it are stored
     // (as blanks or never-written cells, as the tail reads) if they were not.
     void Write(std::int32_t column, const char32_t* chars, std::size_t n, const Style& style);
+    // As Write, for bytes through a table of 256 characters.
+    void Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+               const std::array<char32_t, 256>& table, const Style& style);
     // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.
     void Blank(std::int32_t from, std::int32_t to);
     // Nothing stored from `from` on, and the rest reads as blanks.
@@ -145,12 +148,8 @@ public:
             // still written there before the wrap, as a single write would do.
             const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
             const std::size_t k = std::min(n, static_cast<std::size_t>(room));
-            char32_t decoded[kMaxColumns];
-            for (std::size_t i = 0; i < k; ++i) {
-                decoded[i] = decode_[p[i]];
-            }
-            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, decoded, k,
-                                                                        style_);
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, p, k,
+                                                                        decode_, style_);
             cursorColumn_ += static_cast<std::int32_t>(k);
             p += k;
             n -= k;

@@ -126,8 +126,7 @@ std::string Selection::Text() const {
         const ScreenLine& line = screen_.Line(a.line + k);
         const std::int32_t from = k == 0 ? a.column : 0;
         // Past the stored cells there are only blanks and never-written cells: nothing to keep.
-        const std::int32_t to = std::min(k == count ? b.column : kLastCell,
-                                         line.Size() - 1);
+        const std::int32_t to = std::min(k == count ? b.column : kLastCell, line.Size() - 1);
         const std::size_t lineStart = text.size();
         for (std::int32_t c = from; c <= to; ++c) {
             const char32_t ch = line.At(c).ch;

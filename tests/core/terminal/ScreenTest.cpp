@@ -189,6 +189,15 @@ TEST(Font, FontChangeRecomputesTheSizeAndOffersNaws) {
     EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({255, 251, 31})}));
 }
 
+TEST(Font, AWideWindowReportsItsRealWidthOverNaws) {
+    SizedTerminal t;
+    t.Feed(Bytes({255, 253, 31}));  // DO NAWS (RFC 1073)
+    t.replies.clear();
+    t.vt.Resize(3204, 404);  // 3200 / 8 = 400 columns
+    ASSERT_EQ(t.vt.Columns(), 400);
+    EXPECT_EQ(t.replies.back(), Bytes({255, 250, 31, 1, 144, 0, 25, 255, 240}));
+}
+
 TEST(Palette, DefaultTableSetAndReset) {
     Terminal vt;
     RecordingObserver observer;

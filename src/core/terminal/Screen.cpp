@@ -99,8 +99,8 @@ void ScreenLine::Write(std::int32_t column, const char32_t* chars, std::size_t n
     Restyle(column, end, style);
 }
 
-void ScreenLine::Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
-                       const std::array<char32_t, 256>& table, const Style& style) {
+void ScreenLine::WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                              const std::array<char32_t, 256>& table, const Style& style) {
     if (column != Size()) {
         char32_t decoded[Screen::kMaxColumns];
         n = std::min(n, std::size(decoded));
@@ -222,6 +222,17 @@ void Screen::Rewrap(std::int32_t columns) {
     std::size_t cursorColumn = 0;
     std::vector<Cell> joined;
     for (std::int32_t age = 0; age < kRingLines;) {
+        ScreenLine& first = ring_[static_cast<std::size_t>((bottom_ + 1 + age) & kRingMask)];
+        const bool isCursorLine = ((bottom_ + 1 + age) & kRingMask) == cursorLine;
+        if (!first.wrapped && !isCursorLine && first.Size() <= columns) {
+            // A line of its own that fits (most of the history): it moves over as it is.
+            if (((bottom_ + 1 + age) & kRingMask) == topLine) {
+                topIndex = laid.size();
+            }
+            laid.push_back(std::move(first));
+            ++age;
+            continue;
+        }
         // One run of lines the terminal wrapped, up to the line a line feed ended (or the last).
         joined.clear();
         bool tail = false;

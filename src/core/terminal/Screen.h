@@ -44,9 +44,24 @@ public:
     // Writes `n` characters from column `column` in one style; the cells up to it are stored
     // (as blanks or never-written cells, as the tail reads) if they were not.
     void Write(std::int32_t column, const char32_t* chars, std::size_t n, const Style& style);
-    // As Write, for bytes through a table of 256 characters.
+    // As Write, for bytes through a table of 256 characters. Inline for the common case, text
+    // appended to the line's end.
     void Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
-               const std::array<char32_t, 256>& table, const Style& style);
+               const std::array<char32_t, 256>& table, const Style& style) {
+        if (column != Size() || runs_.empty()) {
+            WriteDecoded(column, bytes, n, table, style);
+            return;
+        }
+        const std::size_t at = chars_.size();
+        chars_.resize(at + n);
+        char32_t* out = chars_.data() + at;
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = table[bytes[i]];
+        }
+        if (!(runs_.back().style == style)) {
+            PushRun(column, style);
+        }
+    }
     // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.
     void Blank(std::int32_t from, std::int32_t to);
     // Nothing stored from `from` on, and the rest reads as blanks.
@@ -60,6 +75,8 @@ public:
     }
 
 private:
+    void WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                      const std::array<char32_t, 256>& table, const Style& style);
     void StoreUpTo(std::int32_t end);
     // Gives columns from..to-1 the style; the general case, for writes inside the stored cells.
     void Restyle(std::int32_t from, std::int32_t to, const Style& style);

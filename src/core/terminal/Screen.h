@@ -52,14 +52,17 @@ public:
             WriteDecoded(column, bytes, n, table, style);
             return;
         }
-        const std::size_t at = chars_.size();
-        chars_.resize(at + n);
-        char32_t* out = chars_.data() + at;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = table[bytes[i]];
+        // push_back keeps the growth out of line and the common case to a store; a run of text
+        // is often only a few characters between two colour changes.
+        if (chars_.capacity() - chars_.size() < n) {
+            chars_.reserve(std::max(chars_.size() + n, 2 * chars_.capacity()));
         }
+        for (std::size_t i = 0; i < n; ++i) {
+            chars_.push_back(table[bytes[i]]);
+        }
+        // The last run covers at least one cell before `column`, so a new style is a new run.
         if (!(runs_.back().style == style)) {
-            PushRun(column, style);
+            runs_.push_back(Run{column, style});
         }
     }
     // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.

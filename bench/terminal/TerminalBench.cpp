@@ -1,4 +1,4 @@
-// Throughput of the telnet layer and the terminal's stream parser on two corpora of 20 MB, fed in
+// Throughput of the telnet layer and the terminal's stream parser on three corpora of 20 MB, fed in
 // chunks of 1, 64 and 4096 bytes, and the same corpora through libvterm (80 x 25, with a scrollback
 // sink) so the figures stand side by side. Each iteration feeds the whole corpus to a fresh
 // terminal.
@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/telnet/TelnetLayer.h"
@@ -81,6 +82,45 @@ const std::string& ColourCorpus() {
     return corpus;
 }
 
+// As the colour corpus, with 256-colour and 16-colour changes mixed half and half, foreground
+// and background, an SGR every 5 to 10 bytes.
+const std::string& Colour256Corpus() {
+    static const std::string corpus = [] {
+        static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[36;44m",
+                                               "\x1b[m"};
+        std::string s;
+        s.reserve(kCorpusBytes + 100);
+        Lcg rng;
+        int column = 0;
+        while (s.size() < kCorpusBytes) {
+            switch (rng.Next(4)) {
+                case 0:
+                    s += "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
+                    break;
+                case 1:
+                    s += "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
+                         std::to_string(rng.Next(256)) + "m";
+                    break;
+                default:
+                    s += kSgr[rng.Next(5)];
+                    break;
+            }
+            const int run = 5 + static_cast<int>(rng.Next(6));
+            for (int i = 0; i < run; ++i) {
+                s.push_back(Printable(rng));
+            }
+            column += run;
+            if (column >= 75) {
+                s += "\r\n";
+                column = 0;
+            }
+        }
+        s.resize(kCorpusBytes);
+        return s;
+    }();
+    return corpus;
+}
+
 template <typename Feed>
 void FeedInChunks(const std::string& corpus, std::size_t chunk, Feed&& feed) {
     const char* p = corpus.data();
@@ -114,6 +154,27 @@ void Kestrune(benchmark::State& state, const std::string& (*corpusOf)()) {
         benchmark::DoNotOptimize(vt.LiveCell(0, 0));
     }
     Report(state, corpus);
+}
+
+// The bytes a full scrollback of 8192 lines of 80-column coloured text takes, reported as the
+// counter "MB" (no time figure: the work per iteration is only the filling).
+void ScrollbackMemory(benchmark::State& state) {
+    const std::string& corpus = Colour256Corpus();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        kestrune::Terminal vt;
+        std::size_t lines = 0;
+        std::size_t at = 0;
+        while (lines < 2 * static_cast<std::size_t>(kestrune::Terminal::kRingLines)) {
+            const std::size_t end = corpus.find('\n', at) + 1;
+            vt.Write(std::string_view(corpus).substr(at, end - at));
+            at = end;
+            ++lines;
+        }
+        bytes = vt.ScreenMemoryUse();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 #ifdef KESTRUNE_HAVE_VTERM
@@ -166,6 +227,11 @@ BENCHMARK_CAPTURE(Kestrune, Colour, &ColourCorpus)->Apply(Chunks);
 #ifdef KESTRUNE_HAVE_VTERM
 BENCHMARK_CAPTURE(LibVterm, Colour, &ColourCorpus)->Apply(Chunks);
 #endif
+BENCHMARK_CAPTURE(Kestrune, Colour256, &Colour256Corpus)->Apply(Chunks);
+#ifdef KESTRUNE_HAVE_VTERM
+BENCHMARK_CAPTURE(LibVterm, Colour256, &Colour256Corpus)->Apply(Chunks);
+#endif
+BENCHMARK(ScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,10 +23,11 @@ constexpr const char* kHelp =
     "chunk), then prints what was asked for.\n"
     "\n"
     "  --session FILE    load the session's rules and settings from a session file\n"
-    "  --size COLSxROWS  terminal size, 31x2 to 128x8192 (default 80x25)\n"
+    "  --size COLSxROWS  terminal size, 31x2 to 512x8192 (default 80x25)\n"
     "  --dump LIST       comma-separated sections, printed in the order given (default screen):\n"
     "                    screen  the live screen, one line per row, UTF-8\n"
     "                    attrs   each visible cell's attribute as two hex digits\n"
+    "                    style   runs of equal style, FIRST-LAST:FG/BG/FLAGS (flags bfiukrs)\n"
     "                    text    the plain text the terminal returned, escaped, one line\n"
     "                    sent    every byte string sent (replies, commands), escaped, one a line\n"
     "                    cursor  ROW COL, 0-based\n"
@@ -100,7 +101,7 @@ int runReplay(const Args& args) {
                 const auto parsed = ParseSize(value);
                 if (!parsed) {
                     return fail(
-                        "replay: --size takes COLSxROWS from 31x2 to 128x8192, not '" + value + "'",
+                        "replay: --size takes COLSxROWS from 31x2 to 512x8192, not '" + value + "'",
                         2);
                 }
                 size = *parsed;

@@ -16,9 +16,10 @@ struct SectionName {
     std::string_view name;
 };
 
-constexpr std::array<SectionName, 6> kSections = {{
+constexpr std::array<SectionName, 7> kSections = {{
     {DumpSection::Screen, "screen"},
     {DumpSection::Attrs, "attrs"},
+    {DumpSection::Style, "style"},
     {DumpSection::Text, "text"},
     {DumpSection::Sent, "sent"},
     {DumpSection::Cursor, "cursor"},
@@ -36,7 +37,7 @@ std::string_view NameOf(DumpSection section) {
 
 void WriteScreen(std::ostream& out, const Terminal& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r)
-        out << text::Utf16ToUtf8(text::Windows1252ToUtf16(vt.LiveRowText(r))) << '\n';
+        out << vt.LiveRowUtf8(r) << '\n';
 }
 
 void WriteAttrs(std::ostream& out, const Terminal& vt) {
@@ -44,11 +45,17 @@ void WriteAttrs(std::ostream& out, const Terminal& vt) {
     for (std::int32_t r = 0; r < vt.Rows(); ++r) {
         std::string row;
         for (std::int32_t c = 0; c < vt.Columns(); ++c) {
-            const std::uint8_t a = vt.LiveCell(r, c).attr;
+            const std::uint8_t a = vt.LiveCell(r, c).Attribute();
             row.push_back(kHex[a >> 4]);
             row.push_back(kHex[a & 15]);
         }
         out << row << '\n';
+    }
+}
+
+void WriteStyle(std::ostream& out, const Terminal& vt) {
+    for (std::int32_t r = 0; r < vt.Rows(); ++r) {
+        out << vt.LiveRowStyles(r) << '\n';
     }
 }
 
@@ -118,6 +125,9 @@ void WriteDump(std::ostream& out, const Terminal& terminal, const ReplayRecord& 
                 break;
             case DumpSection::Attrs:
                 WriteAttrs(out, terminal);
+                break;
+            case DumpSection::Style:
+                WriteStyle(out, terminal);
                 break;
             case DumpSection::Text:
                 out << EscapeBytes(record.text) << '\n';

@@ -13,7 +13,7 @@ class Terminal;
 namespace kestrune::cli {
 
 // The sections `replay --dump` can print, in the order the user lists them.
-enum class DumpSection { Screen, Attrs, Text, Sent, Cursor, Echo };
+enum class DumpSection { Screen, Attrs, Style, Text, Sent, Cursor, Echo };
 
 // Parses a comma-separated list such as "screen,attrs". On an unknown name returns nullopt and
 // stores the name in `bad`.

@@ -55,8 +55,8 @@ int ParseSessionOptions(const Args& args, const char* help, SessionOptions& opti
             const auto rows = x == std::string::npos
                                   ? std::nullopt
                                   : ParseInt(std::string_view(value).substr(x + 1));
-            if (!columns || !rows || *columns < 31 || *columns > 128 || *rows < 2 || *rows > 8192) {
-                return fail("--size must be COLSxROWS from 31x2 to 128x8192, not '" + value + "'",
+            if (!columns || !rows || *columns < 31 || *columns > 512 || *rows < 2 || *rows > 8192) {
+                return fail("--size must be COLSxROWS from 31x2 to 512x8192, not '" + value + "'",
                             2);
             }
             options.columns = *columns;

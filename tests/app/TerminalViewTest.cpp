@@ -51,7 +51,7 @@ TEST_F(TerminalViewTest, SizeAndScrollBarFollowTheModel) {
     EXPECT_NEAR(QFontMetricsF(view.cellFont()).horizontalAdvance(QString(40, 'x')),
                 40.0 * cell.width, 0.5);
     const int avail = view.width() - view.scrollBar()->sizeHint().width();
-    EXPECT_EQ(terminal.LastColumn(), std::clamp((avail - 4) / cell.width - 1, 30, 127));
+    EXPECT_EQ(terminal.LastColumn(), std::clamp((avail - 4) / cell.width - 1, 30, 511));
     EXPECT_EQ(terminal.LastRow(), std::clamp((view.height() - 4) / cell.height - 1, 1, 8191));
     QScrollBar* bar = view.scrollBar();
     EXPECT_EQ(bar->minimum(), terminal.LastRow() - 8191);
@@ -89,6 +89,23 @@ TEST_F(TerminalViewTest, CellsRunsAndSelectionColours) {
     // The strip below the last row is palette 0.
     const QImage image = view.grab().toImage();
     EXPECT_EQ(image.pixelColor(2, image.height() - 1), black);
+}
+
+TEST_F(TerminalViewTest, PaletteTrueColourAndReverseBackgrounds) {
+    terminal.AddToAnsiBuffer(
+        "\x1b[1;1H\x1b[48;5;208mA\x1b[48;2;10;20;30mB\x1b[0m\x1b[7;31mC\x1b[0m\x1b[48;5;244mD");
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(0, 0, 0, 0), QColor(255, 135, 0));    // xterm 208
+    EXPECT_EQ(pixel(1, 0, 0, 0), QColor(10, 20, 30));     // 24-bit
+    EXPECT_EQ(pixel(2, 0, 0, 0), QColor(128, 0, 0));      // reverse: palette 1 behind
+    EXPECT_EQ(pixel(3, 0, 0, 0), QColor(128, 128, 128));  // grey 244
+    // A selected cell beyond the 16 colours shows the inverted colour.
+    mouse(QEvent::MouseButtonPress, 1, 0);
+    mouse(QEvent::MouseMove, 2, 0);
+    mouse(QEvent::MouseButtonRelease, 2, 0);
+    ASSERT_TRUE(terminal.HasSelection());
+    QApplication::processEvents();
+    EXPECT_EQ(pixel(1, 0, 0, 0), QColor(245, 235, 225));
 }
 
 TEST_F(TerminalViewTest, CursorBlinksOnlyWithFocus) {

@@ -11,6 +11,9 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/dialogs/DialogServices.h"
 #include "app/session/Colors.h"
@@ -21,18 +24,64 @@ namespace kestrune {
 
 namespace {
 
-// Complementing both palette indexes of an attribute (i becomes 15 - i) is flipping its bits.
-constexpr std::uint8_t complemented(std::uint8_t attr) {
-    return static_cast<std::uint8_t>(~attr);
+QString runText(const Cell* cells, int count) {
+    std::u32string chars;
+    chars.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        chars.push_back(cells[i].ch == 0 ? U' ' : cells[i].ch);
+    }
+    return QString::fromStdU32String(chars);
 }
 
-QString runText(const Cell* cells, int count) {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<char>(cells[i].ch));
+QColor rgbColor(std::uint32_t rgb) {
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
+// One style colour on screen. Indexes 0-15 come from the terminal's palette (bold brightens a
+// foreground 0-7); a selected cell shows the complement, 15 - i for a palette index as the
+// 16-colour model always drew it, the inverted colour beyond.
+QColor shownColor(const Terminal& terminal, std::uint32_t color, bool brighten, bool selected) {
+    if (!Style::IsTrueColor(color) && color < 16) {
+        std::uint32_t index = brighten && color < 8 ? color + 8 : color;
+        if (selected) {
+            index = 15 - index;
+        }
+        return colorOf(terminal.Color(static_cast<std::int32_t>(index)));
     }
-    return fromCp1252(bytes);
+    std::uint32_t rgb = Style::IsTrueColor(color) ? color & 0xFFFFFFu : XtermColor(color);
+    if (selected) {
+        rgb ^= 0xFFFFFFu;
+    }
+    return rgbColor(rgb);
+}
+
+struct CellColors {
+    QColor fg;
+    QColor bg;
+};
+
+CellColors colorsOf(const Terminal& terminal, const Style& style, bool selected) {
+    CellColors c{shownColor(terminal, style.fg, (style.flags & Style::kBold) != 0, selected),
+                 shownColor(terminal, style.bg, false, selected)};
+    if ((style.flags & Style::kReverse) != 0) {
+        std::swap(c.fg, c.bg);
+    }
+    if ((style.flags & Style::kFaint) != 0) {
+        c.fg = QColor((c.fg.red() + c.bg.red()) / 2, (c.fg.green() + c.bg.green()) / 2,
+                      (c.fg.blue() + c.bg.blue()) / 2);
+    }
+    return c;
+}
+
+// The cell font with the style's italic, underline and strike-out; bold stays a colour, as the
+// terminal's font has its own bold setting.
+QFont styledFont(const QFont& base, std::uint8_t flags) {
+    QFont font = base;
+    font.setItalic((flags & Style::kItalic) != 0);
+    font.setUnderline((flags & Style::kUnderline) != 0);
+    font.setStrikeOut((flags & Style::kStrike) != 0);
+    return font;
 }
 
 }  // namespace
@@ -143,29 +192,40 @@ void TerminalView::paintEvent(QPaintEvent*) {
 void TerminalView::paintCells(QPainter& painter) {
     const CellSize cell = m_terminal.CharSize();
     const auto selection = m_terminal.SelectionInView();
+    constexpr std::uint8_t kFontFlags = Style::kItalic | Style::kUnderline | Style::kStrike;
     // One column past the screen when there is one, for the partly visible column at the edge.
-    const int lastDrawn = std::min(m_terminal.LastColumn() + 1, Terminal::kLineCells - 1);
+    const int lastDrawn = std::min(m_terminal.LastColumn() + 1, Terminal::kMaxColumns - 1);
+    std::vector<Cell> cells(static_cast<std::size_t>(lastDrawn) + 1);
     for (int v = 0; v <= m_terminal.LastRow(); ++v) {
         const int y = v * cell.height;
         if (y > height()) {
             break;
         }
-        const auto line = m_terminal.Line(m_terminal.ViewLine(v));
-        auto effective = [&](int c) {
-            const std::uint8_t attr = line[static_cast<std::size_t>(c)].attr;
-            return selection && selection->Contains(v, c) ? complemented(attr) : attr;
-        };
+        const ScreenLine& line = m_terminal.Line(m_terminal.ViewLine(v));
+        for (int c = 0; c <= lastDrawn; ++c) {
+            cells[static_cast<std::size_t>(c)] = line.At(c);
+        }
+        auto selected = [&](int c) { return selection && selection->Contains(v, c); };
         for (int start = 0; start <= lastDrawn;) {
-            const std::uint8_t attr = effective(start);
+            const Style& style = cells[static_cast<std::size_t>(start)].style;
+            const bool isSelected = selected(start);
             int end = start + 1;
-            while (end <= lastDrawn && effective(end) == attr) {
+            while (end <= lastDrawn && cells[static_cast<std::size_t>(end)].style == style &&
+                   selected(end) == isSelected) {
                 ++end;
             }
+            const CellColors colors = colorsOf(m_terminal, style, isSelected);
             const QRect box(start * cell.width, y, (end - start) * cell.width, cell.height);
-            painter.fillRect(box, colorOf(m_terminal.Color(attr >> 4)));
-            painter.setPen(colorOf(m_terminal.Color(attr & 0x0F)));
+            painter.fillRect(box, colors.bg);
+            painter.setPen(colors.fg);
+            if ((style.flags & kFontFlags) != 0) {
+                painter.setFont(styledFont(m_font, style.flags));
+            }
             painter.drawText(box.x(), y + m_ascent,
-                             runText(&line[static_cast<std::size_t>(start)], end - start));
+                             runText(&cells[static_cast<std::size_t>(start)], end - start));
+            if ((style.flags & kFontFlags) != 0) {
+                painter.setFont(m_font);
+            }
             start = end;
         }
     }
@@ -190,8 +250,10 @@ void TerminalView::paintCursor(QPainter& painter) {
     // inverted while the blink is on.
     const std::uint32_t flip = m_blink ? 0xFFFFFFu : 0u;
     const QRect box = cursorRect();
-    painter.fillRect(box, colorOf(m_terminal.Color(c.attr >> 4) ^ flip));
-    painter.setPen(colorOf(m_terminal.Color(c.attr & 0x0F) ^ flip));
+    const CellColors colors = colorsOf(m_terminal, c.style, false);
+    auto flipped = [flip](const QColor& color) { return QColor::fromRgb(color.rgb() ^ flip); };
+    painter.fillRect(box, flipped(colors.bg));
+    painter.setPen(flipped(colors.fg));
     painter.drawText(box.x(), box.y() + m_ascent, runText(&c, 1));
 }
 

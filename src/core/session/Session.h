@@ -88,7 +88,7 @@ public:
     CommandHandler& CmdHandler() override;
     KeyBindingCollection& KeyBindings();
     kestrune::Terminal& Terminal();
-    // Replaces the terminal by a blank one of that size (31..128 columns, 2..8192 rows) with the
+    // Replaces the terminal by a blank one of that size (31..512 columns, 2..8192 rows) with the
     // cursor at the top left: for headless use, before anything is written or loaded.
     void RecreateTerminal(std::int32_t columns, std::int32_t rows);
     SessionScriptHost& Script();

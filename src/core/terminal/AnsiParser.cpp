@@ -25,8 +25,6 @@ constexpr std::array<bool, 256> kSpecial = [] {
     return t;
 }();
 
-constexpr std::int32_t kSaturated = std::numeric_limits<std::int32_t>::max();
-
 }  // namespace
 
 void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
@@ -110,40 +108,29 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std
 
 void AnsiParser::BeginControlSequence() {
     paramCount_ = 0;
+    subMask_ = 0;
     paramStringEmpty_ = true;
 }
 
-bool AnsiParser::ParameterByte(std::uint8_t byte) {
-    if (byte >= '0' && byte <= '9') {
-        if (paramCount_ == 0) {
-            paramCount_ = 1;
-            params_[0] = -1;
-        }
-        paramStringEmpty_ = false;
-        if (paramCount_ <= kMaxParameters) {
-            std::int32_t& v = params_[paramCount_ - 1];
-            const std::int32_t digit = byte - '0';
-            const std::int32_t old = v < 0 ? 0 : v;
-            // Numbers beyond 32 bits saturate instead of wrapping.
-            v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
-        }
-        return true;
+bool AnsiParser::Separator(std::uint8_t byte) {
+    if (byte != ';' && byte != ':') {
+        return false;
     }
-    if (byte == ';') {
-        if (paramCount_ == 0) {
-            paramCount_ = 1;
-            params_[0] = -1;
-        }
-        paramStringEmpty_ = false;
-        if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
-            ++paramCount_;
-        }
-        if (paramCount_ <= kMaxParameters) {
-            params_[paramCount_ - 1] = -1;
-        }
-        return true;
+    if (paramCount_ == 0) {
+        paramCount_ = 1;
+        params_[0] = -1;
     }
-    return false;
+    paramStringEmpty_ = false;
+    if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
+        ++paramCount_;
+    }
+    if (paramCount_ <= kMaxParameters) {
+        params_[paramCount_ - 1] = -1;
+        if (byte == ':') {
+            subMask_ |= 1u << (paramCount_ - 1);
+        }
+    }
+    return true;
 }
 
 void AnsiParser::ExecuteControlSequence(std::uint8_t final) {
@@ -172,32 +159,169 @@ void AnsiParser::ExecuteControlSequence(std::uint8_t final) {
     }
 }
 
+namespace {
+
+// What an empty element and an empty parameter string take away: bold, reverse and the bright
+// half of a 16-colour index, which is what bits 3 and 7 of the 8-bit attribute held.
+void ClearBright(Style& style) {
+    style.flags &= static_cast<std::uint8_t>(~(Style::kBold | Style::kReverse));
+    for (std::uint32_t* color : {&style.fg, &style.bg}) {
+        if (*color >= 8 && *color < 16) {
+            *color -= 8;
+        }
+    }
+}
+
+void SetFlag(Style& style, std::uint8_t flag, bool on) {
+    style.flags = static_cast<std::uint8_t>(on ? style.flags | flag : style.flags & ~flag);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> AnsiParser::ExtendedColor(std::size_t first, std::size_t end,
+                                                       bool colonForm) const {
+    auto in8Bits = [](std::int32_t v) { return v >= 0 && v <= 255; };
+    const std::size_t args = end - first - 1;
+    if (params_[first] == 5 && args == 1 && in8Bits(params_[first + 1])) {
+        return static_cast<std::uint32_t>(params_[first + 1]);
+    }
+    if (params_[first] == 2 && (args == 3 || (colonForm && args == 4))) {
+        // The colon form may carry a colour-space number before red, green and blue.
+        const std::size_t r = end - 3;
+        if (in8Bits(params_[r]) && in8Bits(params_[r + 1]) && in8Bits(params_[r + 2])) {
+            return Style::TrueColor(static_cast<std::uint32_t>(params_[r]),
+                                    static_cast<std::uint32_t>(params_[r + 1]),
+                                    static_cast<std::uint32_t>(params_[r + 2]));
+        }
+    }
+    return std::nullopt;
+}
+
 void AnsiParser::SetAttributes() {
-    std::uint8_t attribute = screen_.Attribute();
+    Style style = screen_.CurrentStyle();
     if (paramStringEmpty_) {
-        screen_.SetAttribute(attribute & 0x77);
+        ClearBright(style);
+        screen_.SetStyle(style);
         return;
     }
     const std::size_t n = std::min(paramCount_, kMaxParameters);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n;) {
         const std::int32_t v = params_[i];
+        std::size_t next = i + 1;
+        while (subMask_ != 0 && next < n && IsSubParameter(next)) {
+            ++next;
+        }
+        const bool colonForm = next > i + 1;
+        if (v == 38 || v == 48 || v == 58) {
+            if (!colonForm) {
+                // 5;n or 2;r;g;b follow as plain elements: take as many as the form needs, so
+                // that a bad colour is dropped whole and the codes after it still count.
+                const std::int32_t mode = next < n ? params_[next] : -1;
+                const std::size_t needs = mode == 5 ? 2 : mode == 2 ? 4 : 1;
+                next = std::min(i + 1 + needs, n);
+            }
+            if (const auto color =
+                    next > i + 1 ? ExtendedColor(i + 1, next, colonForm) : std::nullopt) {
+                if (v == 38) {
+                    style.fg = *color;
+                } else if (v == 48) {
+                    style.bg = *color;
+                }  // 58 is the underline colour, which this terminal does not draw
+            }
+            i = next;
+            continue;
+        }
+        const std::size_t at = i;
+        i = next;
+        if (colonForm) {
+            // A code with sub-parameters this terminal does not know, or 4:n, the underline
+            // style: any style but 0 is drawn as a plain underline.
+            if (v == 4) {
+                SetFlag(style, Style::kUnderline, params_[at + 1] != 0);
+            }
+            continue;
+        }
         if (v < 0) {
-            attribute &= 0x77;
+            ClearBright(style);
         } else if (v == 0) {
-            attribute = paramCount_ == 1 ? defaultColor_ : attribute & 0xF7;
-        } else if (v == 1) {
-            attribute |= 0x08;
-        } else if (v == 7) {
-            attribute ^= 0x80;
+            if (paramCount_ == 1) {
+                style = Style::FromAttribute(defaultColor_);
+            } else {
+                // Among other codes 0 keeps the colours: it takes bold and the other flags away,
+                // but reverse, which the 8-bit attribute held in the background, stays.
+                style.flags &= Style::kReverse;
+                if (style.fg >= 8 && style.fg < 16) {
+                    style.fg -= 8;
+                }
+            }
         } else if (v >= 30 && v <= 37) {
-            attribute = static_cast<std::uint8_t>((attribute & 0xF8) | (v - 30));
+            style.fg = static_cast<std::uint32_t>(v - 30);
         } else if (v >= 40 && v <= 47) {
-            attribute = static_cast<std::uint8_t>((attribute & 0x8F) | ((v - 40) << 4));
-        } else if (v == 999) {
-            attribute = screen_.SavedAttribute();
+            // The bright half of the background stays, as bit 7 of the 8-bit attribute did.
+            style.bg =
+                (style.bg >= 8 && style.bg < 16 ? 8u : 0u) + static_cast<std::uint32_t>(v - 40);
+        } else if (v >= 90 && v <= 97) {
+            style.fg = static_cast<std::uint32_t>(v - 90 + 8);
+        } else if (v >= 100 && v <= 107) {
+            style.bg = static_cast<std::uint32_t>(v - 100 + 8);
+        } else {
+            switch (v) {
+                case 1:
+                    SetFlag(style, Style::kBold, true);
+                    break;
+                case 2:
+                    SetFlag(style, Style::kFaint, true);
+                    break;
+                case 3:
+                    SetFlag(style, Style::kItalic, true);
+                    break;
+                case 4:
+                case 21:  // double underline, drawn as a single one
+                    SetFlag(style, Style::kUnderline, true);
+                    break;
+                case 5:
+                case 6:
+                    SetFlag(style, Style::kBlink, true);
+                    break;
+                case 7:
+                    SetFlag(style, Style::kReverse, true);
+                    break;
+                case 9:
+                    SetFlag(style, Style::kStrike, true);
+                    break;
+                case 22:
+                    SetFlag(style, Style::kBold | Style::kFaint, false);
+                    break;
+                case 23:
+                    SetFlag(style, Style::kItalic, false);
+                    break;
+                case 24:
+                    SetFlag(style, Style::kUnderline, false);
+                    break;
+                case 25:
+                    SetFlag(style, Style::kBlink, false);
+                    break;
+                case 27:
+                    SetFlag(style, Style::kReverse, false);
+                    break;
+                case 29:
+                    SetFlag(style, Style::kStrike, false);
+                    break;
+                case 39:
+                    style.fg = 7;
+                    break;
+                case 49:
+                    style.bg = 0;
+                    break;
+                case 999:
+                    style = screen_.SavedStyle();
+                    break;
+                default:
+                    break;  // 8 and 28 (concealed text) among them: shown as usual
+            }
         }
     }
-    screen_.SetAttribute(attribute);
+    screen_.SetStyle(style);
 }
 
 void AnsiParser::MoveCursor(std::uint8_t final) {
@@ -252,7 +376,7 @@ void AnsiParser::Erase(std::uint8_t final) {
     const std::int32_t firstRow = final == 'J' ? 0 : cursor.row;
     const std::int32_t lastRow = final == 'J' ? screen_.LastRow() : cursor.row;
     const CellPosition start{firstRow, 0};
-    const CellPosition stop{lastRow, Screen::kLineCells - 1};
+    const CellPosition stop{lastRow, Screen::kLineEnd};
     if (paramStringEmpty_) {
         screen_.EraseCells(cursor, stop);
     } else if (toCursor) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,14 +19,16 @@ class Screen;
 class AnsiParser {
 public:
     // Numeric elements of one control sequence kept for carrying it out; later ones still count
-    // towards the number of elements but are otherwise ignored.
+    // towards the number of elements but are otherwise ignored. At most 32, one bit each in
+    // the sub-parameter mask.
     static constexpr std::size_t kMaxParameters = 32;
+    static constexpr std::int32_t kSaturated = 0x7FFFFFFF;
 
     explicit AnsiParser(Screen& screen) : screen_(screen) {}
 
     // Consumes bytes (each char one byte), appending the plain text seen to `text`: written
     // bytes, line feeds and tabs, never sequences, CR, backspace or byte 1. `defaultColor` is
-    // the attribute ESC [ 0 m sets; `tabWidth` 0 turns tab expansion off.
+    // the attribute ESC [ 0 m sets (as a style); `tabWidth` 0 turns tab expansion off.
     // Inline, as it runs for every chunk, however short.
     void Parse(std::string_view bytes, std::string& text, std::uint8_t defaultColor,
                std::int32_t tabWidth) {
@@ -74,10 +77,36 @@ private:
     void InSequence(const std::uint8_t*& p, std::string& text);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);
     void BeginControlSequence();
-    // Takes a digit or ";" into the parameters; false for the final byte.
-    bool ParameterByte(std::uint8_t byte);
+    // Takes a digit, ";" or ":" into the parameters; false for the final byte. Inline: it runs
+    // for every byte of every sequence.
+    bool ParameterByte(std::uint8_t byte) {
+        const auto digit = static_cast<std::int32_t>(byte) - '0';
+        if (digit < 0 || digit > 9) {
+            return Separator(byte);
+        }
+        if (paramCount_ == 0) {
+            paramCount_ = 1;
+            params_[0] = -1;
+        }
+        paramStringEmpty_ = false;
+        if (paramCount_ <= kMaxParameters) {
+            std::int32_t& v = params_[paramCount_ - 1];
+            const std::int32_t old = v < 0 ? 0 : v;
+            // Numbers beyond 32 bits saturate instead of wrapping.
+            v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
+        }
+        return true;
+    }
+    // ";" or ":" (ITU T.416 sub-parameters); false for any other byte.
+    bool Separator(std::uint8_t byte);
     void ExecuteControlSequence(std::uint8_t final);
     void SetAttributes();
+    // Element `i` was joined to the one before it by ":" (ITU T.416 sub-parameters).
+    bool IsSubParameter(std::size_t i) const { return ((subMask_ >> i) & 1u) != 0; }
+    // The colour of 38/48 with its arguments from element `first` (the 5 or 2) to `end`,
+    // nullopt when they are missing or out of range.
+    std::optional<std::uint32_t> ExtendedColor(std::size_t first, std::size_t end,
+                                               bool colonForm) const;
     void MoveCursor(std::uint8_t final);
     void Erase(std::uint8_t final);
 
@@ -85,6 +114,7 @@ private:
     State state_ = State::Ground;
     std::array<std::int32_t, kMaxParameters> params_{};  // -1 marks an empty element
     std::size_t paramCount_ = 0;  // elements so far, including the one being read
+    std::uint32_t subMask_ = 0;   // bit i: IsSubParameter(i)
     bool paramStringEmpty_ = true;
     std::uint8_t defaultColor_ = 7;
     std::int32_t tabWidth_ = 0;

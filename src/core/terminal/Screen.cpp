@@ -1,26 +1,305 @@
 #include "core/terminal/Screen.h"
 
+#include <cstdio>
+#include <string_view>
+
+#include "base/text/Utf.h"
+#include "base/text/Windows1252.h"
+
 namespace kestrune {
 
 namespace {
 
-constexpr Cell kBlank{' ', 0};
+constexpr Cell kBlank{U' ', Style{0, 0, 0}};
+constexpr Cell kNeverWritten{};
+
+void AppendColor(std::string& out, std::uint32_t color) {
+    char buf[8];
+    if (Style::IsTrueColor(color)) {
+        std::snprintf(buf, sizeof buf, "#%06x", color & 0xFFFFFFu);
+    } else {
+        std::snprintf(buf, sizeof buf, "%u", color & 0xFFu);
+    }
+    out += buf;
+}
+
+void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const Style& style) {
+    static constexpr std::string_view kFlagLetters = "bfiukrs";  // Style's flag bits in order
+    if (!out.empty()) {
+        out.push_back(' ');
+    }
+    out += std::to_string(first) + '-' + std::to_string(last) + ':';
+    AppendColor(out, style.fg);
+    out.push_back('/');
+    AppendColor(out, style.bg);
+    out.push_back('/');
+    if (style.flags == 0) {
+        out.push_back('-');
+    }
+    for (std::size_t bit = 0; bit < kFlagLetters.size(); ++bit) {
+        if ((style.flags >> bit) & 1u) {
+            out.push_back(kFlagLetters[bit]);
+        }
+    }
+}
 
 }  // namespace
 
+// ---- A line ---------------------------------------------------------------------------------
+
+Cell ScreenLine::At(std::int32_t column) const {
+    if (column < 0 || column >= Size()) {
+        return blankTail ? kBlank : kNeverWritten;
+    }
+    // The last run whose first column is not after `column`.
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), column,
+                                [](std::int32_t c, const Run& r) { return c < r.first; });
+    return Cell{chars_[static_cast<std::size_t>(column)], std::prev(run)->style};
+}
+
+void ScreenLine::PushRun(std::int32_t first, const Style& style) {
+    if (!runs_.empty() && runs_.back().style == style) {
+        return;  // the last run grows over the new cells
+    }
+    if (!runs_.empty() && runs_.back().first == first) {
+        runs_.back().style = style;
+        if (runs_.size() > 1 && runs_[runs_.size() - 2].style == style) {
+            runs_.pop_back();
+        }
+        return;
+    }
+    runs_.push_back(Run{first, style});
+}
+
+void ScreenLine::StoreUpTo(std::int32_t end) {
+    const std::int32_t size = Size();
+    if (end <= size) {
+        return;
+    }
+    chars_.resize(static_cast<std::size_t>(end), blankTail ? kBlank.ch : kNeverWritten.ch);
+    PushRun(size, kBlank.style);  // blanks and never-written cells alike have no style
+}
+
+void ScreenLine::Write(std::int32_t column, const char32_t* chars, std::size_t n,
+                       const Style& style) {
+    const std::int32_t size = Size();
+    const auto end = column + static_cast<std::int32_t>(n);
+    if (column >= size) {
+        // Appending, as almost every write does: a run begins here unless the style goes on.
+        StoreUpTo(column);
+        chars_.insert(chars_.end(), chars, chars + n);
+        PushRun(column, style);
+        return;
+    }
+    StoreUpTo(end);
+    std::copy(chars, chars + n, chars_.begin() + column);
+    if (runs_.back().first <= column && runs_.back().style == style) {
+        return;
+    }
+    Restyle(column, end, style);
+}
+
+void ScreenLine::WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                              const std::array<char32_t, 256>& table, const Style& style) {
+    if (column != Size()) {
+        char32_t decoded[Screen::kMaxColumns];
+        n = std::min(n, std::size(decoded));
+        for (std::size_t i = 0; i < n; ++i) {
+            decoded[i] = table[bytes[i]];
+        }
+        Write(column, decoded, n, style);
+        return;
+    }
+    // Appending, as almost every write does: decoded straight into the line.
+    const std::size_t at = chars_.size();
+    chars_.resize(at + n);
+    char32_t* out = chars_.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = table[bytes[i]];
+    }
+    PushRun(column, style);
+}
+
+void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style) {
+    // Rare (a write or erase inside the stored cells): rebuild the runs of the whole line.
+    std::vector<Style> styles(chars_.size());
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const auto first = static_cast<std::size_t>(runs_[i].first);
+        const std::size_t last =
+            i + 1 < runs_.size() ? static_cast<std::size_t>(runs_[i + 1].first) : styles.size();
+        std::fill(styles.begin() + static_cast<std::ptrdiff_t>(first),
+                  styles.begin() + static_cast<std::ptrdiff_t>(last), runs_[i].style);
+    }
+    std::fill(styles.begin() + from, styles.begin() + to, style);
+    runs_.clear();
+    for (std::size_t c = 0; c < styles.size(); ++c) {
+        PushRun(static_cast<std::int32_t>(c), styles[c]);
+    }
+}
+
+void ScreenLine::Blank(std::int32_t from, std::int32_t to) {
+    StoreUpTo(to + 1);
+    std::fill(chars_.begin() + from, chars_.begin() + to + 1, kBlank.ch);
+    Restyle(from, to + 1, kBlank.style);
+}
+
+void ScreenLine::BlankFrom(std::int32_t from) {
+    if (from < Size()) {
+        chars_.resize(static_cast<std::size_t>(from));
+        while (!runs_.empty() && runs_.back().first >= from) {
+            runs_.pop_back();
+        }
+    } else if (!blankTail) {
+        StoreUpTo(from);  // the never-written cells before `from` stay what they are
+    }
+    blankTail = true;
+}
+
+void ScreenLine::Reuse(std::int32_t keep) {
+    chars_.clear();
+    runs_.clear();
+    if (chars_.capacity() > 2 * static_cast<std::size_t>(keep)) {
+        chars_.shrink_to_fit();
+        runs_.shrink_to_fit();
+    }
+    wrapped = false;
+    blankTail = true;
+}
+
+std::vector<Cell> ScreenLine::ToCells() const {
+    std::vector<Cell> cells;
+    cells.reserve(chars_.size());
+    for (std::int32_t c = 0; c < Size(); ++c) {
+        cells.push_back(At(c));
+    }
+    return cells;
+}
+
+void ScreenLine::Assign(const Cell* cells, std::size_t n) {
+    chars_.clear();
+    runs_.clear();
+    chars_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        chars_.push_back(cells[i].ch);
+        PushRun(static_cast<std::int32_t>(i), cells[i].style);
+    }
+}
+
+// ---- The screen ------------------------------------------------------------------------------
+
 Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows)
     : listener_(listener),
-      ring_(static_cast<std::size_t>(kRingLines) * kLineCells),
+      ring_(static_cast<std::size_t>(kRingLines)),
       lastColumn_(std::clamp(columns - 1, kMinLastColumn, kMaxLastColumn)),
-      lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {}
+      lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {
+    for (std::size_t b = 0; b < decode_.size(); ++b) {
+        decode_[b] = text::DecodeWindows1252(static_cast<unsigned char>(b));
+    }
+}
 
 void Screen::SetSize(std::int32_t lastColumn, std::int32_t lastRow) {
     lastColumn = std::clamp(lastColumn, kMinLastColumn, kMaxLastColumn);
     lastRow = std::clamp(lastRow, kMinLastRow, kMaxLastRow);
+    wrappedLine_ = -1;
+    if (lastColumn != lastColumn_) {
+        Rewrap(lastColumn + 1);
+    }
     cursorRow_ = std::clamp(cursorRow_ + (lastRow - lastRow_), 0, lastRow);
     lastColumn_ = lastColumn;
     lastRow_ = lastRow;
     scrollValue_ = std::clamp(scrollValue_, ScrollMinimum(), 0);
+}
+
+void Screen::Rewrap(std::int32_t columns) {
+    const auto oldWidth = static_cast<std::size_t>(Columns());
+    const auto width = static_cast<std::size_t>(columns);
+    const std::int32_t cursorLine = LiveLine(cursorRow_);
+    const std::int32_t topLine = LiveLine(0);
+    std::vector<ScreenLine> laid;
+    std::size_t topIndex = 0;
+    laid.reserve(ring_.size() + ring_.size() / 4);
+    std::size_t cursorIndex = 0;
+    std::size_t cursorColumn = 0;
+    std::vector<Cell> joined;
+    for (std::int32_t age = 0; age < kRingLines;) {
+        ScreenLine& first = ring_[static_cast<std::size_t>((bottom_ + 1 + age) & kRingMask)];
+        const bool isCursorLine = ((bottom_ + 1 + age) & kRingMask) == cursorLine;
+        if (!first.wrapped && !isCursorLine && first.Size() <= columns) {
+            // A line of its own that fits (most of the history): it moves over as it is.
+            if (((bottom_ + 1 + age) & kRingMask) == topLine) {
+                topIndex = laid.size();
+            }
+            laid.push_back(std::move(first));
+            ++age;
+            continue;
+        }
+        // One run of lines the terminal wrapped, up to the line a line feed ended (or the last).
+        joined.clear();
+        bool tail = false;
+        std::optional<std::size_t> cursorOffset;
+        bool more = true;
+        while (more) {
+            const std::int32_t ringLine = (bottom_ + 1 + age) & kRingMask;
+            const ScreenLine& line = ring_[static_cast<std::size_t>(ringLine)];
+            const std::vector<Cell> cells = line.ToCells();
+            ++age;
+            more = line.wrapped && age < kRingLines;
+            if (ringLine == cursorLine) {
+                cursorOffset = joined.size() + static_cast<std::size_t>(cursorColumn_);
+            }
+            if (ringLine == topLine) {
+                topIndex = laid.size() + joined.size() / width;
+            }
+            if (more) {
+                const std::size_t keep = std::min(cells.size(), oldWidth);
+                joined.insert(joined.end(), cells.begin(),
+                              cells.begin() + static_cast<std::ptrdiff_t>(keep));
+                joined.resize(joined.size() + oldWidth - keep, line.blankTail ? kBlank : Cell{});
+            } else {
+                joined.insert(joined.end(), cells.begin(), cells.end());
+                tail = line.blankTail;
+            }
+        }
+        std::size_t pieces = std::max<std::size_t>(1, (joined.size() + width - 1) / width);
+        if (cursorOffset) {
+            pieces = std::max(pieces, *cursorOffset / width + 1);
+            cursorIndex = laid.size() + *cursorOffset / width;
+            cursorColumn = *cursorOffset % width;
+        }
+        for (std::size_t i = 0; i < pieces; ++i) {
+            ScreenLine piece;
+            const std::size_t from = std::min(i * width, joined.size());
+            const std::size_t to = std::min(from + width, joined.size());
+            piece.Assign(joined.data() + from, to - from);
+            piece.wrapped = i + 1 < pieces;
+            piece.blankTail = tail;
+            laid.push_back(std::move(piece));
+        }
+    }
+    // The top row keeps its text where it can: the live screen runs from it down, over the
+    // cursor and whatever was written below; empty lines after the cursor give way first.
+    while (laid.size() - 1 > cursorIndex && laid.back().Size() == 0) {
+        laid.pop_back();
+    }
+    const std::size_t bottom =
+        std::max(topIndex + static_cast<std::size_t>(lastRow_), laid.size() - 1);
+    while (laid.size() <= bottom) {
+        laid.emplace_back().blankTail = true;
+    }
+    // The newest lines fill the ring from its end; a wider screen leaves unwritten lines at the
+    // top of the history, a narrower one lets the oldest go, as scrolling would have.
+    const std::size_t ringSize = ring_.size();
+    const std::size_t dropped = laid.size() > ringSize ? laid.size() - ringSize : 0;
+    const std::size_t firstSlot = ringSize - (laid.size() - dropped);
+    for (std::size_t i = 0; i < ringSize; ++i) {
+        ring_[i] = i < firstSlot ? ScreenLine{} : std::move(laid[dropped + i - firstSlot]);
+    }
+    bottom_ = kRingLines - 1;
+    const std::size_t fromBottom = bottom - cursorIndex;
+    cursorRow_ = static_cast<std::int32_t>(
+        std::max<std::int64_t>(0, lastRow_ - static_cast<std::int64_t>(fromBottom)));
+    cursorColumn_ = static_cast<std::int32_t>(cursorColumn);
+    listener_.Rewrapped();
 }
 
 // ---- Cursor ----------------------------------------------------------------------------------
@@ -34,9 +313,9 @@ std::optional<CellPosition> Screen::CursorInView() const {
 }
 
 void Screen::PlaceCursor(std::int64_t row, std::int64_t column) {
+    wrappedLine_ = -1;
     cursorRow_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(row, 0, lastRow_));
-    // A narrowing resize leaves the column where it was, possibly past the visible edge; a
-    // cursor sequence (up, down, restore) always lands on a visible cell, or the next character
+    // A cursor sequence (up, down, restore) always lands on a visible cell, or the next character
     // would be written where nobody sees it.
     cursorColumn_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(column, 0, lastColumn_));
 }
@@ -44,7 +323,7 @@ void Screen::PlaceCursor(std::int64_t row, std::int64_t column) {
 void Screen::SaveCursor() {
     savedRow_ = cursorRow_;
     savedColumn_ = cursorColumn_;
-    savedAttribute_ = attribute_;
+    savedStyle_ = style_;
 }
 
 // ---- Writing ---------------------------------------------------------------------------------
@@ -60,13 +339,21 @@ void Screen::Tab(std::int32_t width) {
 }
 
 void Screen::Backspace() {
+    wrappedLine_ = -1;
     if (cursorColumn_ > 0) {
         --cursorColumn_;
     }
-    LiveRow(cursorRow_)[cursorColumn_] = Cell{' ', attribute_};
+    const char32_t blank = U' ';
+    ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, &blank, 1, style_);
 }
 
 void Screen::Newline() {
+    wrappedLine_ = -1;
+    ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].wrapped = false;
+    Advance();
+}
+
+void Screen::Advance() {
     cursorColumn_ = 0;
     if (cursorRow_ < lastRow_) {
         ++cursorRow_;
@@ -78,41 +365,66 @@ void Screen::Newline() {
         listener_.Notify(TerminalObserver::kScroll);
     }
     listener_.LineReused(bottom_);
-    Cell* row = LiveRow(lastRow_);
-    std::fill(row, row + kLineCells, kBlank);
+    ring_[static_cast<std::size_t>(bottom_)].Reuse(Columns());
 }
 
 void Screen::EraseCells(CellPosition first, CellPosition last) {
     for (std::int32_t r = first.row; r <= last.row; ++r) {
         const std::int32_t from = r == first.row ? first.column : 0;
-        const std::int32_t to = r == last.row ? last.column : kLineCells - 1;
+        const std::int32_t to = r == last.row ? last.column : kLineEnd;
         if (from > to) {
             continue;
         }
-        Cell* row = LiveRow(r);
-        std::fill(row + from, row + to + 1, kBlank);
+        ScreenLine& line = ring_[static_cast<std::size_t>(LiveLine(r))];
+        if (to == kLineEnd) {
+            line.BlankFrom(from);
+        } else {
+            line.Blank(from, to);
+        }
     }
 }
 
 // ---- The ring --------------------------------------------------------------------------------
 
-std::span<const Cell, Screen::kLineCells> Screen::Line(std::int32_t ringLine) const {
-    const auto offset = static_cast<std::size_t>(ringLine & kRingMask) * kLineCells;
-    return std::span<const Cell, kLineCells>(ring_.data() + offset, kLineCells);
-}
-
-const Cell& Screen::LiveCell(std::int32_t row, std::int32_t column) const {
-    return Line(LiveLine(row))[static_cast<std::size_t>(column & (kLineCells - 1))];
-}
-
 std::string Screen::LiveRowText(std::int32_t row) const {
     std::string text;
     for (std::int32_t c = 0; c < Columns(); ++c) {
-        const std::uint8_t ch = LiveCell(row, c).ch;
-        text.push_back(ch == 0 ? ' ' : static_cast<char>(ch));
+        const char32_t ch = LiveCell(row, c).ch;
+        text.push_back(ch == 0 ? ' '
+                               : static_cast<char>(text::EncodeWindows1252(ch).value_or('?')));
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+std::string Screen::LiveRowUtf8(std::int32_t row) const {
+    std::string text;
+    for (std::int32_t c = 0; c < Columns(); ++c) {
+        const char32_t ch = LiveCell(row, c).ch;
+        text::AppendUtf8(text, ch == 0 ? U' ' : ch);
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string Screen::LiveRowStyles(std::int32_t row) const {
+    std::string runs;
+    std::int32_t first = 0;
+    for (std::int32_t c = 1; c <= Columns(); ++c) {
+        if (c == Columns() || !(LiveCell(row, c).style == LiveCell(row, first).style)) {
+            AppendRun(runs, first, c - 1, LiveCell(row, first).style);
+            first = c;
+        }
+    }
+    return runs;
+}
+
+std::size_t Screen::MemoryUse() const {
+    std::size_t bytes = ring_.capacity() * sizeof(ScreenLine);
+    for (const ScreenLine& line : ring_) {
+        bytes += line.MemoryUse();
+    }
+    return bytes;
 }
 
 // ---- Scrolling -------------------------------------------------------------------------------

@@ -1,24 +1,92 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "core/terminal/Style.h"
 #include "core/terminal/TerminalObserver.h"
 
 namespace kestrune {
 
-// One cell of the screen ring: a Windows-1252 byte and its colour attribute. Attribute bits 0-3
-// are the foreground palette index (bit 3 bright), bits 4-7 the background index (bit 7 bright).
-// Every layer uses this one type, so a wider character later changes only this definition.
+// One cell of the screen: a character (a Unicode scalar; 0 for a cell never written) and its
+// style. The 8-bit attribute of the 16-colour model is derived from the style.
 struct Cell {
-    std::uint8_t ch = 0;
-    std::uint8_t attr = 0;
+    char32_t ch = 0;
+    Style style{0, 0, 0};
+    std::uint8_t Attribute() const { return style.Attribute(); }
     friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// One line of the ring. It stores only the cells written so far, as their characters and the
+// runs of equal style over them (a line of text usually has a few), so its memory follows its
+// text. The cells after the stored ones read as never written or, once the line was blanked
+// (scrolled in, erased to its end), as blanks.
+class ScreenLine {
+public:
+    // A style from column `first` up to the next run's first column or the line's end.
+    struct Run {
+        std::int32_t first = 0;
+        Style style;
+    };
+
+    bool wrapped = false;    // the terminal continued it on the next line (no line feed ended it)
+    bool blankTail = false;  // the cells past the stored ones are blanks, not never written
+
+    std::int32_t Size() const { return static_cast<std::int32_t>(chars_.size()); }
+    Cell At(std::int32_t column) const;
+    const std::vector<Run>& Runs() const { return runs_; }
+
+    // Writes `n` characters from column `column` in one style; the cells up to it are stored
+    // (as blanks or never-written cells, as the tail reads) if they were not.
+    void Write(std::int32_t column, const char32_t* chars, std::size_t n, const Style& style);
+    // As Write, for bytes through a table of 256 characters. Inline for the common case, text
+    // appended to the line's end.
+    void Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+               const std::array<char32_t, 256>& table, const Style& style) {
+        if (column != Size() || runs_.empty()) {
+            WriteDecoded(column, bytes, n, table, style);
+            return;
+        }
+        // push_back keeps the growth out of line and the common case to a store; a run of text
+        // is often only a few characters between two colour changes.
+        if (chars_.capacity() - chars_.size() < n) {
+            chars_.reserve(std::max(chars_.size() + n, 2 * chars_.capacity()));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            chars_.push_back(table[bytes[i]]);
+        }
+        // The last run covers at least one cell before `column`, so a new style is a new run.
+        if (!(runs_.back().style == style)) {
+            runs_.push_back(Run{column, style});
+        }
+    }
+    // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.
+    void Blank(std::int32_t from, std::int32_t to);
+    // Nothing stored from `from` on, and the rest reads as blanks.
+    void BlankFrom(std::int32_t from);
+    // Empty, as a line scrolled in: the storage stays unless it is far larger than `keep` cells.
+    void Reuse(std::int32_t keep);
+    std::vector<Cell> ToCells() const;
+    void Assign(const Cell* cells, std::size_t n);
+    std::size_t MemoryUse() const {
+        return chars_.capacity() * sizeof(char32_t) + runs_.capacity() * sizeof(Run);
+    }
+
+private:
+    void WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                      const std::array<char32_t, 256>& table, const Style& style);
+    void StoreUpTo(std::int32_t end);
+    // Gives columns from..to-1 the style; the general case, for writes inside the stored cells.
+    void Restyle(std::int32_t from, std::int32_t to, const Style& style);
+    void PushRun(std::int32_t first, const Style& style);
+
+    std::vector<char32_t> chars_;
+    std::vector<Run> runs_;  // empty exactly when chars_ is; the first starts at 0
 };
 
 // A position on the live screen or in the view: 0-based row and column.
@@ -34,6 +102,8 @@ public:
     // Scrolling took the oldest ring line for the new last row; whatever pointed at it (the
     // selection) must move.
     virtual void LineReused(std::int32_t ringLine) = 0;
+    // A change of width laid the wrapped lines out anew: ring lines no longer hold what they held.
+    virtual void Rewrapped() = 0;
 
 protected:
     ~ScreenListener() = default;
@@ -45,9 +115,11 @@ protected:
 class Screen {
 public:
     static constexpr std::int32_t kRingLines = 8192;
-    static constexpr std::int32_t kLineCells = 128;
+    static constexpr std::int32_t kMaxColumns = 512;
     static constexpr std::int32_t kMinLastColumn = 30;
-    static constexpr std::int32_t kMaxLastColumn = kLineCells - 1;
+    static constexpr std::int32_t kMaxLastColumn = kMaxColumns - 1;
+    // As the last column of an erase: up to the end of the line, visible or not.
+    static constexpr std::int32_t kLineEnd = 0x7FFFFFFF;
     static constexpr std::int32_t kMinLastRow = 1;
     static constexpr std::int32_t kMaxLastRow = kRingLines - 1;
 
@@ -56,8 +128,10 @@ public:
 
     // ---- Size ---------------------------------------------------------------------------------
 
-    // Clamps to 30..127 and 1..8191. The cursor keeps its ring line: a taller screen shows more
-    // history at the top, a shorter one pushes its top rows into the history.
+    // Clamps to 30..511 and 1..8191. The cursor keeps its ring line: a taller screen shows more
+    // history at the top, a shorter one pushes its top rows into the history. A new width lays
+    // out every run of lines the terminal wrapped again at that width; lines a line feed ended
+    // keep their ends, and nothing is cut.
     void SetSize(std::int32_t lastColumn, std::int32_t lastRow);
     std::int32_t LastColumn() const { return lastColumn_; }
     std::int32_t LastRow() const { return lastRow_; }
@@ -71,31 +145,38 @@ public:
     std::optional<CellPosition> CursorInView() const;
     // Clamped onto the visible screen.
     void PlaceCursor(std::int64_t row, std::int64_t column);
-    std::uint8_t Attribute() const { return attribute_; }
-    void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
-    // Keeps the cursor's place and attribute; restoring them is up to the caller.
+    const Style& CurrentStyle() const { return style_; }
+    void SetStyle(const Style& style) { style_ = style; }
+    std::uint8_t Attribute() const { return style_.Attribute(); }
+    // Keeps the cursor's place and style; restoring them is up to the caller.
     void SaveCursor();
     CellPosition SavedCursor() const { return {savedRow_, savedColumn_}; }
-    std::uint8_t SavedAttribute() const { return savedAttribute_; }
+    const Style& SavedStyle() const { return savedStyle_; }
 
     // ---- Writing ------------------------------------------------------------------------------
 
-    // Writes bytes at the cursor in the current attribute, wrapping after the last column.
+    // Writes Windows-1252 bytes at the cursor in the current style, wrapping after the last
+    // column.
     void WriteRun(const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
+            if (wrappedLine_ >= 0) {
+                // Text goes on after a wrap: the line before continues on this one.
+                ring_[static_cast<std::size_t>(wrappedLine_)].wrapped = true;
+                wrappedLine_ = -1;
+            }
             // After a narrowing resize the column may already be past the edge: one character is
             // still written there before the wrap, as a single write would do.
             const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
             const std::size_t k = std::min(n, static_cast<std::size_t>(room));
-            Cell* cell = LiveRow(cursorRow_) + cursorColumn_;
-            for (std::size_t i = 0; i < k; ++i) {
-                cell[i] = Cell{p[i], attribute_};
-            }
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, p, k,
+                                                                        decode_, style_);
             cursorColumn_ += static_cast<std::int32_t>(k);
             p += k;
             n -= k;
             if (cursorColumn_ > lastColumn_) {
-                Newline();
+                const std::int32_t full = LiveLine(cursorRow_);
+                Advance();
+                wrappedLine_ = full;
             }
         }
     }
@@ -105,10 +186,11 @@ public:
     // one not below the last column, writes nothing.
     void Tab(std::int32_t width);
     void Backspace();
-    // Column 0 of the next row, scrolling at the last row.
+    // A line feed: column 0 of the next row, scrolling at the last row. The row left counts as
+    // ended by the server.
     void Newline();
     // The cells from `first` to `last` in reading order, on the live screen, become blanks;
-    // a row's range runs to the end of the ring line, beyond the visible columns.
+    // a row's range runs to the end of the ring line, beyond the visible columns (kLineEnd).
     void EraseCells(CellPosition first, CellPosition last);
 
     // ---- The ring -----------------------------------------------------------------------------
@@ -120,12 +202,24 @@ public:
     std::int32_t ViewLine(std::int32_t viewRow) const {
         return (bottom_ + viewRow - lastRow_ + scrollValue_) & kRingMask;
     }
-    // All 128 cells of a ring line (index taken modulo the ring size).
-    std::span<const Cell, kLineCells> Line(std::int32_t ringLine) const;
-    const Cell& LiveCell(std::int32_t row, std::int32_t column) const;
-    // The visible columns of live-screen row `row` as bytes: a never-written cell reads as a
-    // blank and trailing blanks are dropped (the form of a screen dump).
+    // A ring line (index taken modulo the ring size).
+    const ScreenLine& Line(std::int32_t ringLine) const {
+        return ring_[static_cast<std::size_t>(ringLine & kRingMask)];
+    }
+    Cell LiveCell(std::int32_t row, std::int32_t column) const {
+        return Line(LiveLine(row)).At(column);
+    }
+    // The visible columns of live-screen row `row` as Windows-1252 bytes (`?` for a character
+    // that has none), or as UTF-8: a never-written cell reads as a blank and trailing blanks are
+    // dropped (the form of a screen dump).
     std::string LiveRowText(std::int32_t row) const;
+    std::string LiveRowUtf8(std::int32_t row) const;
+    // The visible cells of live-screen row `row` as runs of equal style, `FIRST-LAST:FG/BG/FLAGS`
+    // separated by spaces: colours as palette index or `#rrggbb`, flags as letters in the order
+    // `bfiukrs` or `-` for none.
+    std::string LiveRowStyles(std::int32_t row) const;
+    // Bytes in use by the ring's lines, for measuring.
+    std::size_t MemoryUse() const;
     // Lines by age, the oldest line of the ring first. Comparing raw ring indexes would turn an
     // order around as soon as it spans the place where the ring wraps.
     std::int32_t Age(std::int32_t ringLine) const { return (ringLine - bottom_ - 1) & kRingMask; }
@@ -145,21 +239,25 @@ private:
     static constexpr std::int32_t kRingMask = kRingLines - 1;
     static_assert((kRingLines & kRingMask) == 0, "ring positions wrap by masking");
 
-    Cell* LiveRow(std::int32_t row) {
-        return ring_.data() + static_cast<std::size_t>(LiveLine(row)) * kLineCells;
-    }
+    // Column 0 of the next row, scrolling at the last row.
+    void Advance();
+    void Rewrap(std::int32_t columns);
 
     ScreenListener& listener_;
-    std::vector<Cell> ring_;
+    std::vector<ScreenLine> ring_;
+    std::array<char32_t, 256> decode_{};
     std::int32_t bottom_ = 0;
     std::int32_t lastColumn_ = 79;
     std::int32_t lastRow_ = 24;
     std::int32_t cursorRow_ = 0;
     std::int32_t cursorColumn_ = 0;
-    std::uint8_t attribute_ = 7;
+    Style style_;
     std::int32_t savedRow_ = 0;
     std::int32_t savedColumn_ = 0;
-    std::uint8_t savedAttribute_ = 7;
+    Style savedStyle_;
+    // The line the last write wrapped; it counts as continued once text follows on the next
+    // line before the cursor goes anywhere else (a line feed right after a full line ends it).
+    std::int32_t wrappedLine_ = -1;
     std::int32_t scrollValue_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text/Windows1252.h"
 #include "core/ports/Clipboard.h"
 #include "core/terminal/FontMetrics.h"
 
@@ -10,10 +11,15 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::int32_t kLineCells = Screen::kLineCells;
+constexpr std::int32_t kLastCell = Screen::kMaxColumns - 1;
 
-bool IsWordByte(std::uint8_t b) {
-    return b != ' ' && b != 0;
+bool IsWordChar(char32_t c) {
+    return c != U' ' && c != 0;
+}
+
+// Selected text leaves as the core's texts are: Windows-1252, `?` for a character it lacks.
+char ByteOf(char32_t c) {
+    return static_cast<char>(text::EncodeWindows1252(c).value_or('?'));
 }
 
 }  // namespace
@@ -60,6 +66,13 @@ void Selection::MouseUp(std::int32_t x, std::int32_t y) {
 void Selection::SetEnd(RingPoint end) {
     if (!(end == end_)) {
         end_ = end;
+        changes_.Notify(TerminalObserver::kSelection);
+    }
+}
+
+void Selection::Clear() {
+    if (HasSelection()) {
+        end_ = anchor_;
         changes_.Notify(TerminalObserver::kSelection);
     }
 }
@@ -114,14 +127,15 @@ std::string Selection::Text() const {
     const RingPoint& b = anchorFirst ? end_ : anchor_;
     const std::int32_t count = screen_.Age(b.line) - screen_.Age(a.line);
     for (std::int32_t k = 0; k <= count; ++k) {
-        const auto line = screen_.Line(a.line + k);
+        const ScreenLine& line = screen_.Line(a.line + k);
         const std::int32_t from = k == 0 ? a.column : 0;
-        const std::int32_t to = k == count ? b.column : kLineCells - 1;
+        // Past the stored cells there are only blanks and never-written cells: nothing to keep.
+        const std::int32_t to = std::min(k == count ? b.column : kLastCell, line.Size() - 1);
         const std::size_t lineStart = text.size();
         for (std::int32_t c = from; c <= to; ++c) {
-            const std::uint8_t ch = line[static_cast<std::size_t>(c)].ch;
+            const char32_t ch = line.At(c).ch;
             if (ch != 0) {
-                text.push_back(static_cast<char>(ch));
+                text.push_back(ByteOf(ch));
             }
         }
         const std::size_t kept = text.find_last_not_of(' ');
@@ -144,8 +158,9 @@ void Selection::Copy() {
 }
 
 bool Selection::LineHasText(std::int32_t ringLine) const {
-    for (const Cell& c : screen_.Line(ringLine)) {
-        if (IsWordByte(c.ch)) {
+    const ScreenLine& line = screen_.Line(ringLine);
+    for (std::int32_t c = 0; c < line.Size(); ++c) {
+        if (IsWordChar(line.At(c).ch)) {
             return true;
         }
     }
@@ -163,7 +178,7 @@ void Selection::SelectAll() {
         changes_.Notify(TerminalObserver::kSelection);
         return;
     }
-    RingPoint last{kLineCells - 1, newest};
+    RingPoint last{kLastCell, newest};
     while (!LineHasText(last.line)) {
         last.line = (last.line - 1) & (Screen::kRingLines - 1);
     }
@@ -177,21 +192,21 @@ std::string Selection::WordAtMouse() const {
 }
 
 std::string Selection::WordAt(RingPoint point) const {
-    const auto line = screen_.Line(point.line);
-    auto at = [&line](std::int32_t c) { return line[static_cast<std::size_t>(c)].ch; };
+    const ScreenLine& line = screen_.Line(point.line);
+    auto at = [&line](std::int32_t c) { return line.At(c).ch; };
     std::int32_t left = point.column;
-    while (IsWordByte(at(left)) && left > 0) {
+    while (IsWordChar(at(left)) && left > 0) {
         --left;
     }
-    const std::int32_t start = IsWordByte(at(left)) ? 0 : left + 1;
+    const std::int32_t start = IsWordChar(at(left)) ? 0 : left + 1;
     std::int32_t right = point.column;
-    while (IsWordByte(at(right)) && right < kLineCells - 1) {
+    while (IsWordChar(at(right)) && right < kLastCell) {
         ++right;
     }
-    const std::int32_t stop = IsWordByte(at(right)) ? kLineCells - 1 : right - 1;
+    const std::int32_t stop = IsWordChar(at(right)) ? kLastCell : right - 1;
     std::string word;
     for (std::int32_t c = start; c <= stop; ++c) {
-        word.push_back(static_cast<char>(at(c)));
+        word.push_back(ByteOf(at(c)));
     }
     return word;
 }

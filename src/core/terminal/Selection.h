@@ -56,6 +56,8 @@ public:
     // The screen reused a ring line for new text: a point on it moves to the next line, and a
     // selection entirely on it becomes empty.
     void LineReused(std::int32_t ringLine);
+    // Nothing selected any more (the lines under the selection were laid out anew).
+    void Clear();
 
 private:
     struct RingPoint {

@@ -151,7 +151,7 @@ void Terminal::Recompute() {
         (static_cast<std::int64_t>(areaSize_->width) - kMargin) / cell.width;
     const std::int64_t rows =
         (static_cast<std::int64_t>(areaSize_->height) - kMargin) / cell.height;
-    ApplySize(static_cast<std::int32_t>(std::clamp<std::int64_t>(columns - 1, 0, kLineCells)),
+    ApplySize(static_cast<std::int32_t>(std::clamp<std::int64_t>(columns - 1, 0, kMaxColumns)),
               static_cast<std::int32_t>(std::clamp<std::int64_t>(rows - 1, 0, kRingLines)));
 }
 

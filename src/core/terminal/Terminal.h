@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +26,7 @@ class TelnetLayer;
 class Terminal : private ScreenListener {
 public:
     static constexpr std::int32_t kRingLines = Screen::kRingLines;
-    static constexpr std::int32_t kLineCells = Screen::kLineCells;
+    static constexpr std::int32_t kMaxColumns = Screen::kMaxColumns;
     static constexpr std::int32_t kMinLastColumn = Screen::kMinLastColumn;
     static constexpr std::int32_t kMaxLastColumn = Screen::kMaxLastColumn;
     static constexpr std::int32_t kMinLastRow = Screen::kMinLastRow;
@@ -105,7 +104,7 @@ public:
     // The text area's size in pixels (the control's size less the scroll bar): recomputes the
     // number of columns and rows, keeps the cursor on its ring line and tells the observers.
     void Resize(std::int32_t availableWidth, std::int32_t availableHeight);
-    // Sets the number of columns and rows directly (headless use), clamped to 31..128 and
+    // Sets the number of columns and rows directly (headless use), clamped to 31..512 and
     // 2..8192, with the same consequences as Resize. Later font changes keep this size.
     void SetScreenSize(std::int32_t columns, std::int32_t rows);
     std::int32_t LastColumn() const { return screen_.LastColumn(); }
@@ -117,19 +116,22 @@ public:
 
     CellPosition Cursor() const { return screen_.Cursor(); }
     std::uint8_t CurrentAttribute() const { return screen_.Attribute(); }
+    const Style& CurrentStyle() const { return screen_.CurrentStyle(); }
     std::optional<CellPosition> CursorInView() const { return screen_.CursorInView(); }
 
     std::int32_t BottomIndex() const { return screen_.BottomIndex(); }
     std::int32_t LiveLine(std::int32_t row) const { return screen_.LiveLine(row); }
     std::int32_t ViewLine(std::int32_t viewRow) const { return screen_.ViewLine(viewRow); }
     // The first Columns() cells of a ring line are on screen.
-    std::span<const Cell, kLineCells> Line(std::int32_t ringLine) const {
-        return screen_.Line(ringLine);
-    }
-    const Cell& LiveCell(std::int32_t row, std::int32_t column) const {
+    const ScreenLine& Line(std::int32_t ringLine) const { return screen_.Line(ringLine); }
+    Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return screen_.LiveCell(row, column);
     }
     std::string LiveRowText(std::int32_t row) const { return screen_.LiveRowText(row); }
+    std::string LiveRowUtf8(std::int32_t row) const { return screen_.LiveRowUtf8(row); }
+    std::string LiveRowStyles(std::int32_t row) const { return screen_.LiveRowStyles(row); }
+    // Bytes the screen's lines take, for measuring.
+    std::size_t ScreenMemoryUse() const { return screen_.MemoryUse(); }
 
     // The scroll bar: value 0 is the live screen, -k the view moved k lines back.
     std::int32_t ScrollValue() const { return screen_.ScrollValue(); }
@@ -160,6 +162,7 @@ private:
     // ScreenListener, for the screen and the selection.
     void Notify(unsigned changes) override;
     void LineReused(std::int32_t ringLine) override { selection_.LineReused(ringLine); }
+    void Rewrapped() override { selection_.Clear(); }
 
     // Runs one write: the change notification is left to the outermost write, so a handler that
     // writes again from inside (a telnet reply's, say) adds to the one notification.

@@ -229,7 +229,7 @@ TEST(SessionPipeline, SubstitutesRewriteTheRawChunkBeforeTheTerminal) {
     const Terminal& terminal = f.session->Terminal();
     const CellPosition cursor = terminal.Cursor();
     EXPECT_EQ(terminal.LiveCell(cursor.row, cursor.column - 1).ch, 'X');
-    EXPECT_EQ(terminal.LiveCell(cursor.row, cursor.column - 1).attr & 0x0F, 2);
+    EXPECT_EQ(terminal.LiveCell(cursor.row, cursor.column - 1).Attribute() & 0x0F, 2);
 }
 
 TEST(SessionPipeline, TelnetCommandsAreTakenOutBeforeTheSubstitutes) {

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ZeroAloneTakesDefaultColor", {"\x1b[1;44mA\x1b[0mB"}, {}, {"4f02"}, {}, {}, 0, 2},
         StreamCase{"ZeroWithOthersClearsBoldOnly", {"\x1b[1;44m\x1b[0;32mX"}, {}, {"42"}},
         StreamCase{"EmptyElementClearsBright", {"\x1b[1;47;7m\x1b[;31mX\x1b[7mY"}, {}, {"71f1"}},
-        StreamCase{"ReverseTogglesBrightBackground", {"\x1b[7mA\x1b[7mB"}, {}, {"8707"}},
+        // Reverse is a flag now (27 ends it); the attribute shows it as bit 7 flipped.
+        StreamCase{"ReverseShowsAsFlippedBit7", {"\x1b[7mA\x1b[7mB\x1b[27mC"}, {}, {"878707"}},
         StreamCase{"SavedAttributeComesBackWith999",
                    {"\x1b[32m\x1b[s\x1b[31mA\x1b[999mB"},
                    {"AB"},
@@ -204,8 +205,8 @@ TEST(StreamParserScroll, NewLinesPushTopRowIntoHistory) {
     EXPECT_EQ(t.Row(24), "");
     EXPECT_EQ(t.vt.Cursor(), (CellPosition{24, 0}));
     // The row that scrolled in is blank (spaces, attribute 0), not the line it replaced.
-    EXPECT_EQ(t.vt.LiveCell(24, 0), (Cell{' ', 0}));
-    EXPECT_EQ(t.vt.LiveCell(24, 127), (Cell{' ', 0}));
+    EXPECT_EQ(t.vt.LiveCell(24, 0), (Cell{U' ', Style{0, 0, 0}}));
+    EXPECT_EQ(t.vt.LiveCell(24, 127), (Cell{U' ', Style{0, 0, 0}}));
 }
 
 TEST(StreamParserScroll, OneByteChunksGiveTheSameScreenAsOneChunk) {

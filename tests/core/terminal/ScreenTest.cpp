@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "TerminalFixture.h"
 
 namespace kestrune::test {
@@ -74,8 +78,8 @@ TEST(ScreenSize, CreatedAtASizeStartsAtTheTopLeftAndRaisesNothing) {
     t.Feed("top");
     EXPECT_EQ(t.Row(0), "top");
     EXPECT_TRUE(t.replies.empty());
-    Terminal clamped(500, 9000);
-    EXPECT_EQ(clamped.Columns(), 128);
+    Terminal clamped(600, 9000);
+    EXPECT_EQ(clamped.Columns(), 512);
     EXPECT_EQ(clamped.Rows(), 8192);
 }
 
@@ -83,10 +87,10 @@ TEST(ScreenSize, ColumnsAndRowsFromPixelsAreClamped) {
     struct Case {
         int width, height, lastColumn, lastRow;
     };
-    // (width - 4) / 8 - 1 and (height - 4) / 16 - 1, then 30..127 and 1..8191.
-    for (const Case& c :
-         {Case{644, 404, 79, 24}, Case{2000, 404, 127, 24}, Case{84, 404, 30, 24},
-          Case{-50, -50, 30, 1}, Case{644, 20, 79, 1}, Case{644, 2000000, 79, 8191}}) {
+    // (width - 4) / 8 - 1 and (height - 4) / 16 - 1, then 30..511 and 1..8191.
+    for (const Case& c : {Case{644, 404, 79, 24}, Case{2000, 404, 248, 24},
+                          Case{5000, 404, 511, 24}, Case{84, 404, 30, 24}, Case{-50, -50, 30, 1},
+                          Case{644, 20, 79, 1}, Case{644, 2000000, 79, 8191}}) {
         SizedTerminal t;
         t.vt.Resize(c.width, c.height);
         EXPECT_EQ(t.vt.LastColumn(), c.lastColumn) << c.width;
@@ -135,19 +139,16 @@ TEST(ScreenSize, CursorRowClampsWhenTheScreenShrinksBelowIt) {
 }
 
 TEST(ScreenSize, CursorSequencesAfterNarrowingLandOnAVisibleColumn) {
-    // The resize keeps column 70 on a 40-column screen; up, down and restore bring it back in
-    // view, and the next character is written where it can be seen.
-    for (const char* sequence : {"\x1b[A", "\x1b[B", "\x1b[u"}) {
-        TerminalFixture t(80, 25);
-        t.Feed("\x1b[2;1H" + std::string(70, 'x') + "\x1b[s");
-        t.vt.SetScreenSize(40, 25);
-        ASSERT_EQ(t.vt.Cursor().column, 70);
-        t.Feed(sequence);
-        EXPECT_EQ(t.vt.Cursor().column, 39) << sequence;
-        const std::int32_t row = t.vt.Cursor().row;
-        t.Feed("Z");
-        EXPECT_EQ(t.vt.LiveCell(row, 39).ch, 'Z') << sequence;
-    }
+    // Narrowing re-wraps the 70 x's and the cursor follows them onto the next row; restoring
+    // the column saved at 70 lands on the last visible column, where the next character shows.
+    TerminalFixture t(80, 25);
+    t.Feed("\x1b[2;1H" + std::string(70, 'x') + "\x1b[s");
+    t.vt.SetScreenSize(40, 25);
+    EXPECT_EQ(t.vt.Cursor(), (CellPosition{2, 30}));
+    t.Feed("\x1b[u");
+    EXPECT_EQ(t.vt.Cursor(), (CellPosition{1, 39}));
+    t.Feed("Z");
+    EXPECT_EQ(t.vt.LiveCell(1, 39).ch, U'Z');
 }
 TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
     Terminal vt;
@@ -173,7 +174,7 @@ TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
     EXPECT_EQ(vt.CharSize().width, 1);
     EXPECT_EQ(vt.CharSize().height, 1);
     vt.Resize(1000, 1000);  // no division by zero; sizes still clamped
-    EXPECT_EQ(vt.LastColumn(), 127);
+    EXPECT_EQ(vt.LastColumn(), 511);
     EXPECT_EQ(measured, (std::vector<std::int16_t>{12, 12}));
 }
 
@@ -186,6 +187,15 @@ TEST(Font, FontChangeRecomputesTheSizeAndOffersNaws) {
     EXPECT_EQ(t.vt.LastColumn(), 63);  // 640 / 10 - 1
     EXPECT_EQ(t.vt.LastRow(), 19);     // 400 / 20 - 1
     EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({255, 251, 31})}));
+}
+
+TEST(Font, AWideWindowReportsItsRealWidthOverNaws) {
+    SizedTerminal t;
+    t.Feed(Bytes({255, 253, 31}));  // DO NAWS (RFC 1073)
+    t.replies.clear();
+    t.vt.Resize(3204, 404);  // 3200 / 8 = 400 columns
+    ASSERT_EQ(t.vt.Columns(), 400);
+    EXPECT_EQ(t.replies.back(), Bytes({255, 250, 31, 1, 144, 0, 25, 255, 240}));
 }
 
 TEST(Palette, DefaultTableSetAndReset) {
@@ -225,6 +235,90 @@ TEST(Keys, CharacterKeysAreRaised) {
     vt.PressKey('a');
     vt.PressKey(13);
     EXPECT_EQ(observer.keys, (std::vector<std::int16_t>{'a', 13}));
+}
+
+}  // namespace
+}  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// Text, then a list of widths; after each width the top rows must read as given.
+struct RewrapCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<int, std::vector<std::string>>> widths;
+    std::optional<CellPosition> cursor = std::nullopt;  // after the last width
+};
+
+TEST(ScreenRewrap, WrappedLinesFollowTheWidthAndEndedLinesKeepTheirEnds) {
+    const std::string x100(100, 'x');
+    const std::string x80(80, 'x');
+    const std::string y50(50, 'y');
+    for (const RewrapCase& c : {
+             RewrapCase{
+                 "WiderJoinsNarrowerSplits",
+                 x100 + "\r\nend",
+                 {{120, {x100, "end"}},
+                  {40, {std::string(40, 'x'), std::string(40, 'x'), std::string(20, 'x'), "end"}},
+                  {80, {x80, std::string(20, 'x'), "end"}}},
+                 CellPosition{2, 3}},
+             RewrapCase{"AnEndedLineIsSplitNotCutAndJoinsAgain",
+                        "abc\r\n" + y50 + "\r\n",
+                        {{40, {"abc", std::string(40, 'y'), std::string(10, 'y'), ""}},
+                         {80, {"abc", y50, ""}}},
+                        CellPosition{2, 0}},
+             RewrapCase{"AFullLineEndedByALineFeedKeepsItsEmptyRow",
+                        x80 + "\r\ny",
+                        {{100, {x80, "", "y"}}},
+                        CellPosition{2, 1}},
+             RewrapCase{"TheCursorFollowsItsText", x100, {{120, {x100}}}, CellPosition{0, 100}},
+         }) {
+        TerminalFixture t(80, 25);
+        t.Feed(c.bytes);
+        for (const auto& [width, rows] : c.widths) {
+            t.vt.SetScreenSize(width, 25);
+            EXPECT_EQ(t.Rows(static_cast<int>(rows.size())), rows) << c.name << " at " << width;
+        }
+        if (c.cursor) {
+            EXPECT_EQ(t.vt.Cursor(), *c.cursor) << c.name;
+        }
+    }
+}
+
+TEST(ScreenRewrap, HistoryIsRewrappedAndStylesTravelWithTheirCells) {
+    TerminalFixture t(80, 5);
+    t.Feed("\x1b[31m" + std::string(90, 'r') + "\x1b[m\r\n");
+    for (int i = 0; i < 10; ++i) {
+        t.Feed("line" + std::to_string(i) + "\r\n");
+    }
+    t.vt.SetScreenSize(100, 5);
+    // The red line, now one row of 90 cells, is the first text of the history.
+    t.vt.SetScrollValue(t.vt.ScrollMinimum());
+    for (int v = t.vt.ScrollMinimum(); v <= 0 && t.ViewRow(0).empty(); ++v) {
+        t.vt.SetScrollValue(v);
+    }
+    ASSERT_EQ(t.ViewRow(0), std::string(90, 'r'));
+    const ScreenLine& red = t.vt.Line(t.vt.ViewLine(0));
+    EXPECT_EQ(red.At(89).style, (Style{1, 0, 0}));
+    EXPECT_FALSE(red.wrapped);
+    EXPECT_EQ(t.ViewRow(1), "line0");
+}
+
+TEST(ScreenMemory, LinesStoreOnlyTheCellsWritten) {
+    TerminalFixture t(512, 25);
+    const std::size_t blank = t.vt.ScreenMemoryUse();
+    EXPECT_LE(blank, Terminal::kRingLines * (sizeof(ScreenLine) + sizeof(Cell)));
+    for (int i = 0; i < Terminal::kRingLines; ++i) {
+        t.Feed("\x1b[32mab\r\n");
+    }
+    EXPECT_EQ(t.vt.Line(t.vt.LiveLine(23)).Size(), 2);
+    EXPECT_EQ(t.vt.Line(t.vt.LiveLine(23)).Runs().size(), 1u);
+    // Far below 512 cells a line: each line holds its two cells and a little room.
+    EXPECT_LT(t.vt.ScreenMemoryUse(), blank + Terminal::kRingLines * 16 * sizeof(Cell));
+    EXPECT_EQ(t.vt.LiveRowStyles(22), "0-1:2/0/- 2-511:0/0/-");
+    t.Feed(std::string(511, 'w') + "!");
+    EXPECT_EQ(t.vt.LiveCell(23, 511).ch, U'!');
 }
 
 }  // namespace

@@ -91,15 +91,16 @@ TEST(Selection, TrailingSpacesAndNeverWrittenCellsAreLeftOut) {
     EXPECT_EQ(t.Copied(), "abc\r\n\r\nxy");
 }
 
-TEST(Selection, MiddleLinesRunToCell127) {
+TEST(Selection, MiddleLinesRunToTheirLastCellAfterARewrap) {
     SelectTerminal t;
     t.Feed("a\r\n\x1b[Kb\r\nc");
-    // Written beyond the visible width, as a wider terminal would have left it.
+    // Written at column 127 of a wider screen; narrowing carries the cells past column 79 of
+    // that line onto a row of their own, the blanks before Z included.
     t.vt.SetScreenSize(128, 25);
     t.Feed("\x1b[2;128HZ");
     t.vt.SetScreenSize(80, 25);
-    t.Drag(0, 0, 2, 0);
-    EXPECT_EQ(t.Copied(), "a\r\nb" + std::string(126, ' ') + "Z\r\nc");
+    t.Drag(0, 0, 3, 0);
+    EXPECT_EQ(t.Copied(), "a\r\nb\r\n" + std::string(47, ' ') + "Z\r\nc");
 }
 
 TEST(Selection, FollowsItsTextAsLinesScrollIn) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/Windows1252.h"
 #include "core/telnet/TelnetLayer.h"
 #include "core/terminal/Terminal.h"
 
@@ -69,10 +70,11 @@ struct TerminalFixture : TerminalObserver, TelnetObserver {
     std::string ViewRow(int viewRow) const { return LineText(vt.ViewLine(viewRow)); }
     std::string LineText(int ringLine) const {
         std::string s;
-        const auto line = vt.Line(ringLine);
+        const ScreenLine& line = vt.Line(ringLine);
         for (int c = 0; c < vt.Columns(); ++c) {
-            const char ch = static_cast<char>(line[static_cast<std::size_t>(c)].ch);
-            s.push_back(ch == 0 ? ' ' : ch);
+            const char32_t ch = line.At(c).ch;
+            s.push_back(ch == 0 ? ' '
+                                : static_cast<char>(text::EncodeWindows1252(ch).value_or('?')));
         }
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
@@ -82,7 +84,7 @@ struct TerminalFixture : TerminalObserver, TelnetObserver {
         std::string s;
         char buf[3];
         for (int c = 0; c < count; ++c) {
-            std::snprintf(buf, sizeof buf, "%02x", vt.LiveCell(row, c).attr);
+            std::snprintf(buf, sizeof buf, "%02x", vt.LiveCell(row, c).Attribute());
             s += buf;
         }
         return s;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vt.AddObserver(&wiring);
     NullClipboard clipboard;
     vt.SetClipboard(&clipboard);
-    vt.SetScreenSize(31 + data[0] % 98, 2 + data[1] % 60);
+    vt.SetScreenSize(31 + (data[0] * 2) % 482, 2 + data[1] % 60);
     vt.TabWidth = data[2] % 12;
     const std::size_t chunkBase = 1 + data[3] % 64;
     data += 4;
@@ -75,8 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const auto cursor = vt.Cursor();
         Check(cursor.row >= 0 && cursor.row <= vt.LastRow());
-        Check(cursor.column >= 0 && cursor.column < kestrune::Terminal::kLineCells);
+        Check(cursor.column >= 0 && cursor.column < kestrune::Terminal::kMaxColumns);
         Check(vt.ScrollValue() >= vt.ScrollMinimum() && vt.ScrollValue() <= 0);
+        // Lines hold only what was written on them, never more than the screen is wide.
+        for (std::int32_t r = 0; r < vt.Rows(); ++r) {
+            Check(vt.Line(vt.LiveLine(r)).Size() <= vt.Columns());
+        }
 
         const std::uint8_t op = data[fed - 1];
         switch (op % 8) {

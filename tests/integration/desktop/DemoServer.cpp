@@ -23,7 +23,8 @@ namespace {
 
 const char* const kGreeting =
     "\x1b[1;33mWelcome to the Kestrune demo server!\x1b[0m\r\n"
-    "\x1b[36mType \x1b[1;37mlook\x1b[0;36m, \x1b[1;37mcolours\x1b[0;36m or \x1b[1;37mflood 5"
+    "\x1b[36mType \x1b[1;37mlook\x1b[0;36m, \x1b[1;37mcolours\x1b[0;36m, \x1b[1;37mcolours256"
+    "\x1b[0;36m, \x1b[1;37mgradient\x1b[0;36m or \x1b[1;37mflood 5"
     "\x1b[0;36m (megabytes).\x1b[0m\r\n> ";
 
 std::string colourChart() {
@@ -42,6 +43,50 @@ std::string colourChart() {
     return out;
 }
 
+// The 256 palette: the 16 colours, the 6x6x6 cube as six blocks of 36, the 24 greys.
+std::string chart256() {
+    std::string out = "\r\n";
+    auto swatch = [&out](int i) { out += "\x1b[48;5;" + std::to_string(i) + "m  "; };
+    for (int i = 0; i < 16; ++i) {
+        swatch(i);
+    }
+    out += "\x1b[0m\r\n";
+    for (int row = 0; row < 6; ++row) {
+        for (int block = 0; block < 6; ++block) {
+            for (int k = 0; k < 6; ++k) {
+                swatch(16 + block * 36 + row * 6 + k);
+            }
+            out += "\x1b[0m ";
+        }
+        out += "\r\n";
+    }
+    for (int i = 232; i < 256; ++i) {
+        swatch(i);
+    }
+    return out + "\x1b[0m\r\n";
+}
+
+// True-colour gradients, one character per step, and a line of each text flag.
+std::string gradient() {
+    std::string out = "\r\n";
+    for (int band = 0; band < 3; ++band) {
+        for (int i = 0; i < 96; ++i) {
+            const int v = i * 255 / 95;
+            const int r = band == 0 ? v : band == 1 ? 255 - v : 0;
+            const int g = band == 1 ? v : band == 2 ? 255 - v : 0;
+            const int b = band == 2 ? v : band == 0 ? 255 - v : 0;
+            out += "\x1b[48;2;" + std::to_string(r) + ";" + std::to_string(g) + ";" +
+                   std::to_string(b) + "m ";
+        }
+        out += "\x1b[0m\r\n";
+    }
+    out +=
+        "\x1b[1mbold\x1b[22m \x1b[2mfaint\x1b[22m \x1b[3mitalic\x1b[23m \x1b[4munderline"
+        "\x1b[24m \x1b[5mblink\x1b[25m \x1b[7mreverse\x1b[27m \x1b[9mstrike\x1b[29m "
+        "\x1b[38;5;208morange 208\x1b[39m \x1b[38:2::255:105:180mpink (colon form)\x1b[0m\r\n";
+    return out;
+}
+
 std::string answer(const std::string& line, long long* floodBytes) {
     if (line == "look") {
         return "\r\n\x1b[1;32mThe Town Square\x1b[0m\r\nA fountain splashes here. Exits: "
@@ -50,6 +95,12 @@ std::string answer(const std::string& line, long long* floodBytes) {
     }
     if (line == "colours" || line == "colors") {
         return colourChart() + "> ";
+    }
+    if (line == "colours256") {
+        return chart256() + "> ";
+    }
+    if (line == "gradient") {
+        return gradient() + "> ";
     }
     if (line == "password") {
         // IAC WILL ECHO (RFC 857): the server echoes, so the client shows nothing of what is typed.

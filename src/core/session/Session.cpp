@@ -123,6 +123,7 @@ void Session::Disconnect() {
 }
 
 void Session::OnSocketConnect() {
+    telnet_.Reset();  // a new connection negotiates from the start
     WriteStatus("\r\n#Connected to " + socket_->RemoteHost() + " port " +
                 std::to_string(socket_->RemotePort()) + ".");
     NotifyState();

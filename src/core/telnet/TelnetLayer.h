@@ -26,6 +26,7 @@ inline constexpr std::uint8_t BRK = 243;
 inline constexpr std::uint8_t DM = 242;
 inline constexpr std::uint8_t NOP = 241;
 inline constexpr std::uint8_t SE = 240;
+inline constexpr std::uint8_t EOR_COMMAND = 239;  // RFC 885
 inline constexpr std::uint8_t IS = 0;
 inline constexpr std::uint8_t SEND = 1;
 
@@ -33,11 +34,18 @@ inline constexpr std::uint8_t ECHO = 1;
 inline constexpr std::uint8_t SUPPRESS_GO_AHEAD = 3;
 inline constexpr std::uint8_t STATUS = 5;
 inline constexpr std::uint8_t TERMINAL_TYPE = 24;
+inline constexpr std::uint8_t END_OF_RECORD = 25;
 inline constexpr std::uint8_t NAWS = 31;
 inline constexpr std::uint8_t TERMINAL_SPEED = 32;
 inline constexpr std::uint8_t TOGGLE_FLOW_CONTROL = 33;
 inline constexpr std::uint8_t X_DISPLAY_LOCATION = 35;
 inline constexpr std::uint8_t NEW_ENVIRON = 39;
+inline constexpr std::uint8_t CHARSET = 42;
+inline constexpr std::uint8_t MSDP = 69;
+inline constexpr std::uint8_t MSSP = 70;
+inline constexpr std::uint8_t MCCP2 = 86;
+inline constexpr std::uint8_t MXP = 91;
+inline constexpr std::uint8_t GMCP = 201;
 }  // namespace telnet
 
 // Where the telnet layer's bytes for the server go: the replies to commands, window sizes and
@@ -49,9 +57,24 @@ public:
     virtual void TelnetSend(std::string_view bytes) = 0;
 };
 
+// What the session tells the server about itself (TTYPE with MTTS, NEW-ENVIRON, CHARSET).
+struct TelnetProfile {
+    bool colors256 = true;  // false: the session is set to 16 colours
+    bool trueColor = true;
+    bool utf8Encoding = false;  // the session's encoding is UTF-8
+    bool encodingAuto = true;   // the session's encoding is `auto`, so CHARSET may choose UTF-8
+    bool screenReader = false;
+    bool tls = false;
+};
+
 // The telnet layer of the incoming stream (RFC 854): it takes received bytes, carries out the
 // commands among them and hands on the data between them. It keeps the negotiated state and
 // produces the replies, which leave through the observer; it writes nowhere else.
+//
+// Negotiation follows one table with a row per option (what we do, what we let the server do,
+// what enabling or disabling does, how its subnegotiation is answered) and RFC 1143's Q method
+// for both sides, so a request that changes nothing is never answered and no peer that reflects
+// our requests can start a loop.
 class TelnetLayer {
 public:
     // A subnegotiation longer than this without IAC SE is dropped, so that a server that never
@@ -59,6 +82,10 @@ public:
     static constexpr std::size_t kMaxSubnegotiation = 8192;
 
     void SetObserver(TelnetObserver* observer) { observer_ = observer; }
+    void SetProfile(const TelnetProfile& profile) { profile_ = profile; }
+    const TelnetProfile& Profile() const { return profile_; }
+    // A new connection: every option is off again and nothing is pending.
+    void Reset();
 
     // Carries out the commands at the front of `bytes` and returns the data that follows them: a
     // run of plain bytes (a view into `bytes`) or the byte 255 that IAC IAC stands for. `bytes`
@@ -82,8 +109,8 @@ public:
     // The data of `bytes` in one piece, every command in it carried out.
     std::string Receive(std::string_view bytes);
 
-    // The screen size changed: before the server agreed to NAWS, offer it (IAC WILL NAWS); after
-    // it sent DO NAWS, tell the new size at once (a RFC 1143 server ignores a repeated WILL).
+    // The screen size changed: before the server agreed to NAWS, offer it (IAC WILL NAWS, once
+    // until the server answers); after it did, tell the new size at once.
     void WindowSizeChanged(std::int32_t columns, std::int32_t rows);
     // Records the size that NAWS reports, sending nothing.
     void SetWindowSize(std::int32_t columns, std::int32_t rows);
@@ -91,20 +118,46 @@ public:
 
     bool LocalEcho() const { return localEcho_; }
     bool SuppressGoAhead() const { return suppressGoAhead_; }
-    bool NawsAgreed() const { return nawsAgreed_; }
+    bool NawsAgreed() const { return Enabled(us_[telnet::NAWS]); }
+    // Whether an option is on for our side (we WILL) or for the server's (it WILL).
+    bool UsEnabled(std::uint8_t option) const { return Enabled(us_[option]); }
+    bool HimEnabled(std::uint8_t option) const { return Enabled(him_[option]); }
+    // CHARSET (RFC 2066) agreed on UTF-8 for both directions.
+    bool Utf8Agreed() const { return utf8Agreed_; }
 
 private:
+    // One row of the option table. An option without a row is refused on both sides.
+    struct Option {
+        std::uint8_t option;
+        bool weWill;  // we agree to DO
+        bool heMay;   // we agree to the server's WILL
+        // Subnegotiations of this option are answered even before it is agreed, as the
+        // servers that predate RFC 1143 expect for the terminal's own descriptions.
+        bool subBeforeAgreed;
+        void (TelnetLayer::*usChanged)(bool on);
+        void (TelnetLayer::*himChanged)(bool on);
+        void (TelnetLayer::*subnegotiation)(std::string_view data);
+    };
+    // The row of an option, or null.
+    static const Option* Row(std::uint8_t option);
+
     // Data: between commands. Command: after an IAC, waiting for the command byte.
     enum class State { Data, Command, Negotiation, Subnegotiation, SubnegotiationIac };
-    // What the server last said about an option of its own side (WILL or WONT), so that only a
-    // change is answered and negotiation cannot loop (RFC 1143).
-    enum class Said : std::uint8_t { Nothing, Will, Wont };
     enum class Result {
         Pending,   // more bytes are needed
         Complete,  // the command is consumed; any reply has been appended
         DataByte,  // IAC IAC: the command stands for the data byte 255
         Dropped,   // an over-long subnegotiation was given up; its bytes are consumed
     };
+    // RFC 1143: the state of one side of one option, with its one-entry queue. `refused`
+    // remembers that a request was declined, so a repeated one is not declined again.
+    enum class Q : std::uint8_t { No, Yes, WantNo, WantYes };
+    struct Side {
+        Q state = Q::No;
+        bool opposite = false;
+        bool refused = false;
+    };
+    static bool Enabled(const Side& side) { return side.state == Q::Yes; }
 
     // The first IAC's index, or npos. Short chunks (a server writing a character at a time) are
     // scanned in line, as a library call costs more than the scan.
@@ -122,26 +175,53 @@ private:
     // NextData from an IAC or from inside a command on.
     std::string_view CommandsThenData(std::string_view& bytes);
     // Takes the next byte of the command that follows an IAC; reply bytes, if the completed
-    // command calls for any, are appended to `reply`.
-    Result Feed(std::uint8_t byte, std::string& reply);
-    Result Command(std::uint8_t byte, std::string& reply);
-    void Negotiate(std::uint8_t verb, std::uint8_t option, std::string& reply);
-    void Subnegotiation(std::string& reply) const;
-    void AppendWindowSize(std::string& reply) const;
-    void AppendStatus(std::string& reply) const;
-    void Send(const std::string& bytes);
+    // command calls for any, are appended to reply_.
+    Result Feed(std::uint8_t byte);
+    Result Command(std::uint8_t byte);
+    void Negotiate(std::uint8_t verb, std::uint8_t option);
+    // The server's DO/DONT (our side) or WILL/WONT (its side) for one option.
+    void Received(Side& side, bool ours, std::uint8_t option, bool enable);
+    // We ask for an option of our side to be on or off (RFC 1143's "we want").
+    void Request(Side& side, bool ours, std::uint8_t option, bool enable);
+    void Changed(bool ours, std::uint8_t option, bool on);
+    void Subnegotiation();
+    void Flush();
+
+    // The table's handlers.
+    void EchoChanged(bool on);
+    void EchoOffered(bool on);
+    void SgaChanged(bool on);
+    void StatusChanged(bool on);
+    void NawsChanged(bool on);
+    void StatusSub(std::string_view data);
+    void TerminalTypeSub(std::string_view data);
+    void TerminalSpeedSub(std::string_view data);
+    void EmptyValueSub(std::string_view data);
+    void EnvironSub(std::string_view data);
+    void NawsSub(std::string_view data);
+    void CharsetSub(std::string_view data);
+
+    void AppendVerb(std::uint8_t verb, std::uint8_t option);
+    void AppendSubnegotiation(std::uint8_t option, std::uint8_t subcommand, std::string_view value);
+    void AppendWindowSize();
+    void AppendStatus();
+    std::string MttsValue() const;
 
     TelnetObserver* observer_ = nullptr;
+    TelnetProfile profile_;
     State state_ = State::Data;
     std::uint8_t verb_ = 0;
-    std::string sub_;  // SB data: option, subcommand, value (IAC IAC already undone)
+    std::string sub_;    // SB data: option, subcommand, value (IAC IAC already undone)
+    std::string reply_;  // what the command being carried out answers
 
     bool localEcho_ = true;
     bool suppressGoAhead_ = false;
-    bool nawsAgreed_ = false;
+    bool utf8Agreed_ = false;
+    int terminalTypeAnswers_ = 0;  // TTYPE SENDs answered on this connection
     std::int32_t columns_ = 80;
     std::int32_t rows_ = 25;
-    std::array<Said, 256> said_{};
+    std::array<Side, 256> us_{};
+    std::array<Side, 256> him_{};
 };
 
 }  // namespace kestrune

@@ -9,7 +9,10 @@ namespace kestrune {
 Terminal::Terminal() : Terminal(80, 25) {}
 
 Terminal::Terminal(std::int32_t columns, std::int32_t rows)
-    : screen_(*this, columns, rows), parser_(screen_), selection_(screen_, font_, *this) {}
+    : screen_(*this, columns, rows),
+      parser_(screen_),
+      localParser_(screen_),
+      selection_(screen_, font_, *this) {}
 
 template <typename Event>
 void Terminal::Tell(Event&& event) {
@@ -57,7 +60,7 @@ std::string Terminal::Write(std::string_view data) {
                     [&](std::string& text) { parser_.Parse(data, text, DefaultColor, TabWidth); });
 }
 
-std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
+std::string Terminal::Receive(std::string_view bytes) {
     if (telnet_ == nullptr) {
         return Write(bytes);
     }
@@ -71,6 +74,25 @@ std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
             }
             parser_.Parse(data, text, DefaultColor, TabWidth);
         }
+    });
+}
+
+std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
+    return RunWrite(bytes, [&](std::string& text) {
+        // Each stream keeps its own colour: a script's colour lasts into its next write, and the
+        // server's text goes on in the server's.
+        const std::uint8_t serverColor = screen_.Attribute();
+        screen_.SetAttribute(localColor_.value_or(DefaultColor));
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+            const std::string_view data = localTelnet_.NextData(rest);
+            if (data.empty()) {
+                break;
+            }
+            localParser_.Parse(data, text, DefaultColor, TabWidth);
+        }
+        localColor_ = screen_.Attribute();
+        screen_.SetAttribute(serverColor);
     });
 }
 

@@ -201,17 +201,49 @@ TEST(SessionPipeline, TelnetCommandsAreTakenOutBeforeTheSubstitutes) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xf1", "shown X"}));
 }
 
-// What the program or a script writes to the terminal meets the connection's telnet layer, as
-// it always did: a command in it is carried out and answered, and a command the server left
-// unfinished takes its first byte.
-TEST(SessionPipeline, TerminalWritesShareTheConnectionsTelnetLayer) {
+// What the program or a script writes to the terminal leaves the connection's state alone: a
+// telnet command in it is taken out but not carried out, and a command or an escape sequence the
+// server left unfinished is finished by the server's next bytes, not by the local text.
+TEST(SessionPipeline, LocalOutputLeavesTheServersStreamAlone) {
     Fixture f;
     f.Connected();
     f.session->Terminal().AddToAnsiBuffer("\xff\xfb\x01");
-    EXPECT_FALSE(f.session->Terminal().LocalEcho());
+    EXPECT_TRUE(f.session->Terminal().LocalEcho());
     f.socket->Arrive("a\xff");
     f.session->AddToAnsiBuffer("!b");
-    EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xfd\x01", "shown a", "shown b"}));
+    f.socket->Arrive("\xfb\x01");
+    EXPECT_FALSE(f.session->Terminal().LocalEcho());
+    EXPECT_EQ(f.log,
+              (std::vector<std::string>{"shown a", "shown !b", "send \xff\xfd\x01", "shown "}));
+}
+
+// A colour code split over two reads: the echo of a command and a status line between the halves
+// are shown whole and in their own colour, and the server's text after them is red.
+TEST(SessionPipeline, SplitServerSequenceResumesAfterLocalOutput) {
+    Fixture f;
+    f.Connected();
+    f.socket->Arrive("\r\n\x1b[3");
+    Terminal& terminal = f.session->Terminal();
+    const std::int32_t row = terminal.Cursor().row;
+    f.session->EvaluateCommand("look\r\n");
+    f.session->AddToAnsiBuffer("#Status.\r\n");
+    f.socket->Arrive("1mRED");
+    EXPECT_EQ(terminal.LiveRowText(row), "look");
+    EXPECT_EQ(terminal.LiveRowText(row + 1), "#Status.");
+    EXPECT_EQ(terminal.LiveRowText(row + 2), "RED");
+    const std::uint8_t plain = terminal.LiveCell(row, 0).attr;
+    EXPECT_EQ(terminal.LiveCell(row + 1, 0).attr, plain);
+    EXPECT_NE(terminal.LiveCell(row + 2, 0).attr, plain);
+    // Each stream keeps its own colour: the script's green lasts into its next write, the
+    // server's text between is in the server's colour.
+    f.socket->Arrive("\x1b[0m");
+    f.session->AddToAnsiBuffer("\x1b[32mgreen ");
+    f.socket->Arrive("server");
+    f.session->AddToAnsiBuffer("still green");
+    const std::uint8_t green = terminal.LiveCell(row + 2, 3).attr;
+    EXPECT_NE(green, plain);
+    EXPECT_EQ(terminal.LiveCell(row + 2, 9).attr, plain);   // "server"
+    EXPECT_EQ(terminal.LiveCell(row + 2, 20).attr, green);  // "still green"
 }
 
 // Output and typed keys bring a scrolled-back view to the live screen only when asked to.

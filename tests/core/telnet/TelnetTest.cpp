@@ -49,14 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {Bytes({IAC, WILL, 1, IAC, WILL, 1, IAC, WILL, 3, IAC, WILL, 3})},
                    {Bytes({IAC, DO, 1}), Bytes({IAC, DO, 3})},
                    false},
-        TelnetCase{"FirstWontEchoIsAnswered",
-                   {Bytes({IAC, WONT, 1, IAC, WONT, 1})},
-                   {Bytes({IAC, DONT, 1})}},
+        TelnetCase{"WontEchoWhileOffIsNotAnswered", {Bytes({IAC, WONT, 1, IAC, WONT, 1})}, {}},
         TelnetCase{"OtherWillRefusedOnce",
                    {Bytes({IAC, WILL, 200}), Bytes({IAC, WILL, 200}), Bytes({IAC, WONT, 200})},
                    {Bytes({IAC, DONT, 200})}},
         TelnetCase{"DoEcho", {Bytes({IAC, DO, 1})}, {Bytes({IAC, WILL, 1})}},
-        TelnetCase{"DontEcho", {Bytes({IAC, DONT, 1})}, {Bytes({IAC, WONT, 1})}, false},
+        TelnetCase{
+            "DontEchoWhileOffIsNotAnsweredButStopsTheEcho", {Bytes({IAC, DONT, 1})}, {}, false},
+        TelnetCase{"DoEchoThenDontEcho",
+                   {Bytes({IAC, DO, 1, IAC, DO, 1, IAC, DONT, 1, IAC, DONT, 1})},
+                   {Bytes({IAC, WILL, 1}), Bytes({IAC, WONT, 1})},
+                   false},
         TelnetCase{"DoNawsSendsRealSize",
                    {Bytes({IAC, DO, 31})},
                    {Bytes({IAC, WILL, 31, IAC, SB, 31, 0, 100, 0, 40, IAC, SE})},
@@ -74,21 +77,20 @@ INSTANTIATE_TEST_SUITE_P(
         TelnetCase{"NawsSubnegotiationAsksForSize",
                    {Bytes({IAC, SB, 31, 1, IAC, SE})},
                    {Bytes({IAC, SB, 31, 0, 80, 0, 25, IAC, SE})}},
-        TelnetCase{"TerminalType",
-                   {Bytes({IAC, DO, 24}), Bytes({IAC, SB, 24, 1, IAC, SE})},
-                   {Bytes({IAC, WILL, 24}), Bytes({IAC, SB, 24, 0}) + "VT100" + Bytes({IAC, SE})}},
+        TelnetCase{
+            "TerminalType",
+            {Bytes({IAC, DO, 24}), Bytes({IAC, SB, 24, 1, IAC, SE})},
+            {Bytes({IAC, WILL, 24}), Bytes({IAC, SB, 24, 0}) + "KESTRUNE" + Bytes({IAC, SE})}},
         TelnetCase{
             "TerminalSpeed",
             {Bytes({IAC, DO, 32, IAC, SB, 32, 1, IAC, SE})},
             {Bytes({IAC, WILL, 32}), Bytes({IAC, SB, 32, 0}) + "28800,28800" + Bytes({IAC, SE})}},
-        TelnetCase{
-            "EmptyValues",
-            {Bytes({IAC, DO, 35, IAC, SB, 35, 1, IAC, SE, IAC, DO, 39, IAC, SB, 39, 1, IAC, SE})},
-            {Bytes({IAC, WILL, 35}), Bytes({IAC, SB, 35, 0, IAC, SE}), Bytes({IAC, WILL, 39}),
-             Bytes({IAC, SB, 39, 0, IAC, SE})}},
+        TelnetCase{"DisplayLocationIsEmpty",
+                   {Bytes({IAC, DO, 35, IAC, SB, 35, 1, IAC, SE})},
+                   {Bytes({IAC, WILL, 35}), Bytes({IAC, SB, 35, 0, IAC, SE})}},
         TelnetCase{"SubnegotiationSplitAcrossCalls",
                    {Bytes({IAC, SB, 24, 1}), Bytes({IAC}), Bytes({SE}) + "x"},
-                   {Bytes({IAC, SB, 24, 0}) + "VT100" + Bytes({IAC, SE})},
+                   {Bytes({IAC, SB, 24, 0}) + "KESTRUNE" + Bytes({IAC, SE})},
                    true,
                    {"", "", "x"}},
         TelnetCase{"UnknownSubnegotiationIgnored",
@@ -97,12 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
         TelnetCase{"DoUnknownRefused",
                    {Bytes({IAC, DO, 200, IAC, DO, 33})},
                    {Bytes({IAC, WONT, 200}), Bytes({IAC, WONT, 33})}},
-        TelnetCase{"DoSgaAnswersNothing", {Bytes({IAC, DO, 3, IAC, DONT, 3, IAC, DONT, 200})}, {}},
-        TelnetCase{
-            "StatusReport",
-            {Bytes({IAC, WILL, 1, IAC, DO, 3, IAC, DO, 5})},
-            {Bytes({IAC, DO, 1}), Bytes({IAC, WILL, 5, IAC, SB, 5, 0, WONT, 1, DO, 3, IAC, SE})},
-            false},
+        TelnetCase{"DoUnknownRefusedOnce",
+                   {Bytes({IAC, DO, 200, IAC, DO, 200}), Bytes({IAC, DONT, 200, IAC, DO, 200})},
+                   {Bytes({IAC, WONT, 200})}},
+        TelnetCase{"SgaAcceptedBothWaysOnce",
+                   {Bytes({IAC, DO, 3, IAC, DO, 3, IAC, WILL, 3, IAC, WILL, 3, IAC, DONT, 3, IAC,
+                           DONT, 200})},
+                   {Bytes({IAC, WILL, 3}), Bytes({IAC, DO, 3}), Bytes({IAC, WONT, 3})}},
+        TelnetCase{"MxpRefused", {Bytes({IAC, WILL, 91, IAC, WILL, 91})}, {Bytes({IAC, DONT, 91})}},
+        // A server that sends DO STATUS again and again gets one report, not one each time.
+        TelnetCase{"RepeatedDoStatusAnsweredOnce",
+                   {Bytes({IAC, DO, 5, IAC, DO, 5}), Bytes({IAC, DO, 5})},
+                   {Bytes({IAC, WILL, 5, IAC, SB, 5, 0, WILL, 1, DONT, 3, IAC, SE})}},
+        TelnetCase{"StatusSendAnswersTheReport",
+                   {Bytes({IAC, DO, 5, IAC, SB, 5, 1, IAC, SE})},
+                   {Bytes({IAC, WILL, 5, IAC, SB, 5, 0, WILL, 1, DONT, 3, IAC, SE}),
+                    Bytes({IAC, SB, 5, 0, WILL, 1, DONT, 3, IAC, SE})}},
+        // IAC inside an unfinished escape sequence is the telnet layer's: the command is carried
+        // out and the sequence resumes with the bytes after it.
+        TelnetCase{"IacInsideAnEscapeSequence",
+                   {"\x1b[3" + Bytes({IAC, WILL, 1}) + "1mred"},
+                   {Bytes({IAC, DO, 1})},
+                   false,
+                   {"red"}},
+        TelnetCase{"StatusReport",
+                   {Bytes({IAC, WILL, 1, IAC, DO, 3, IAC, DO, 5})},
+                   {Bytes({IAC, DO, 1}), Bytes({IAC, WILL, 3}),
+                    Bytes({IAC, WILL, 5, IAC, SB, 5, 0, WONT, 1, DO, 3, IAC, SE})},
+                   false},
         TelnetCase{"StatusReportDefaults",
                    {Bytes({IAC, DO, 5})},
                    {Bytes({IAC, WILL, 5, IAC, SB, 5, 0, WILL, 1, DONT, 3, IAC, SE})}},
@@ -148,7 +172,7 @@ TEST(TelnetSubnegotiation, EscapedIacInsideDataDoesNotEndIt) {
     t.Feed(Bytes({IAC, SB, 24, 1, IAC, IAC, SE, 'z', IAC, SE}) + "x");
     // The data was 1 255 240 'z': still a SEND for TERMINAL-TYPE.
     EXPECT_EQ(t.replies,
-              (std::vector<std::string>{Bytes({IAC, SB, 24, 0}) + "VT100" + Bytes({IAC, SE})}));
+              (std::vector<std::string>{Bytes({IAC, SB, 24, 0}) + "KESTRUNE" + Bytes({IAC, SE})}));
     EXPECT_EQ(t.texts, (std::vector<std::string>{"x"}));
 }
 
@@ -173,20 +197,100 @@ TEST(TelnetReplyOrder, ReplyHandlerMayWriteToTheTerminal) {
     EXPECT_EQ(changes, (std::vector<unsigned>{Terminal::kContent}));
 }
 
-TEST(TelnetWindowSize, SizeChangeOffersNawsUntilAgreedThenSendsTheSize) {
+TEST(TelnetWindowSize, SizeChangeOffersNawsOnceUntilAgreedThenSendsTheSize) {
     TerminalFixture t;
     t.vt.SetScreenSize(90, 30);
+    t.vt.SetScreenSize(95, 30);  // still waiting for the answer: not offered again
     EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, WILL, 31})}));
     t.replies.clear();
+    // The DO answers our WILL, so it is not acknowledged again; the size follows at once.
     t.Feed(Bytes({IAC, DO, 31}));
     t.vt.SetScreenSize(100, 40);
-    EXPECT_EQ(t.replies,
-              (std::vector<std::string>{Bytes({IAC, WILL, 31, IAC, SB, 31, 0, 90, 0, 30, IAC, SE}),
-                                        Bytes({IAC, SB, 31, 0, 100, 0, 40, IAC, SE})}));
+    EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, SB, 31, 0, 95, 0, 30, IAC, SE}),
+                                                   Bytes({IAC, SB, 31, 0, 100, 0, 40, IAC, SE})}));
     t.replies.clear();
     t.Feed(Bytes({IAC, DONT, 31}));
     t.vt.SetScreenSize(80, 25);
+    EXPECT_EQ(t.replies,
+              (std::vector<std::string>{Bytes({IAC, WONT, 31}), Bytes({IAC, WILL, 31})}));
+}
+
+TEST(TelnetWindowSize, RefusedOfferIsNotRepeated) {
+    TerminalFixture t;
+    t.vt.SetScreenSize(90, 30);
+    t.Feed(Bytes({IAC, WONT, 31, IAC, DONT, 31}));
+    t.vt.SetScreenSize(100, 40);
     EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, WILL, 31})}));
+}
+
+// A hostile server turns every reply of ours back into a request: it either acknowledges what
+// we say (WILL -> DO, WONT -> DONT and so on) or sends our own bytes back. With the Q method the
+// exchange dies out after a few replies, whatever the server opened with.
+TEST(TelnetReflectingServer, NegotiationEndsQuickly) {
+    const auto acknowledge = [](std::uint8_t verb) -> std::uint8_t {
+        switch (verb) {
+            case WILL:
+                return DO;
+            case WONT:
+                return DONT;
+            case DO:
+                return WILL;
+            case DONT:
+                return WONT;
+            default:
+                return verb;
+        }
+    };
+    for (const bool mirror : {false, true}) {
+        for (int option : {1, 3, 5, 24, 31, 39, 42, 91, 200}) {
+            for (int verb : {WILL, WONT, DO, DONT}) {
+                TerminalFixture t;
+                t.Feed(Bytes({IAC, verb, option}));
+                std::size_t exchanged = 0;
+                for (int round = 0; round < 50 && !t.replies.empty(); ++round) {
+                    std::string back;
+                    for (const std::string& reply : t.replies) {
+                        // Negotiations only: the reflected reports and sizes are not requests.
+                        for (std::size_t i = 0; i + 2 < reply.size(); ++i) {
+                            const auto v = static_cast<std::uint8_t>(reply[i + 1]);
+                            if (static_cast<std::uint8_t>(reply[i]) == IAC && v >= WILL &&
+                                v <= DONT) {
+                                back += Bytes({IAC, mirror ? v : acknowledge(v),
+                                               static_cast<std::uint8_t>(reply[i + 2])});
+                            }
+                        }
+                    }
+                    exchanged += t.replies.size();
+                    t.replies.clear();
+                    t.Feed(back);
+                }
+                EXPECT_TRUE(t.replies.empty()) << "option " << option << " verb " << verb;
+                EXPECT_LE(exchanged, 4u) << "option " << option << " verb " << verb;
+            }
+        }
+    }
+}
+
+TEST(TelnetReset, NewConnectionForgetsEveryOption) {
+    TerminalFixture t;
+    t.Feed(Bytes({IAC, WILL, 1, IAC, DO, 200, IAC, DO, 31}));
+    t.telnet.Reset();
+    EXPECT_TRUE(t.telnet.LocalEcho());
+    EXPECT_FALSE(t.telnet.NawsAgreed());
+    t.replies.clear();
+    t.Feed(Bytes({IAC, WILL, 1, IAC, DO, 200}));
+    EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, DO, 1}), Bytes({IAC, WONT, 200})}));
+}
+
+TEST(TelnetEscapeSequence, SplitByACommandKeepsItsColour) {
+    TerminalFixture whole;
+    whole.Feed("\x1b[31mred");
+    TerminalFixture split;
+    split.Feed("\x1b[3" + Bytes({IAC, WILL, 1}));
+    split.Feed("1mred");
+    EXPECT_EQ(split.Row(0), "red");
+    EXPECT_EQ(split.Attrs(0, 3), whole.Attrs(0, 3));
+    EXPECT_NE(whole.Attrs(0, 3), TerminalFixture().Attrs(0, 3));
 }
 
 // The layer alone, as the session's incoming stream uses it: each piece of data comes out before
@@ -211,7 +315,7 @@ TEST(TelnetLayerStream, DataAndRepliesLeaveInStreamOrder) {
     EXPECT_EQ(log.events,
               (std::vector<std::string>{
                   "data ab", "reply " + Bytes({IAC, NOP}), "data cd", "data " + Bytes({IAC}),
-                  "data e", "reply " + Bytes({IAC, SB, 24, 0}) + "VT100" + Bytes({IAC, SE})}));
+                  "data e", "reply " + Bytes({IAC, SB, 24, 0}) + "KESTRUNE" + Bytes({IAC, SE})}));
     EXPECT_EQ(telnet.Receive(stream), "abcd" + Bytes({IAC}) + "e");
 }
 

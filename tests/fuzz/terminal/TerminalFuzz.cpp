@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (fed < size) {
         const std::size_t n = std::min(size - fed, chunkBase * (1 + step % 3) * (step % 5 + 1));
         const std::string text =
-            vt.AddToAnsiBuffer(std::string_view(reinterpret_cast<const char*>(data + fed), n));
+            vt.Receive(std::string_view(reinterpret_cast<const char*>(data + fed), n));
         // Every byte handed in yields at most one byte of returned text.
         returned += text.size();
         Check(returned <= fed + n);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ public:
     // Allowed in any state.
     virtual void Close() = 0;
     virtual void SendData(std::string_view bytes) = 0;
+    // Bytes handed to SendData that have not reached the network yet.
+    virtual std::size_t BytesWaiting() const = 0;
     // All bytes received so far; nothing stays behind.
     virtual std::string GetData() = 0;
 

@@ -186,6 +186,14 @@ std::string Session::WriteTerminal(std::string_view text) {
 
 void Session::Send(std::string_view bytes) {
     if (socket_) {
+        if (socket_->BytesWaiting() + bytes.size() > kMaxWaitingToSend) {
+            // Shown before the close: what the terminal showed stays, and the commands stay in
+            // the command box's history.
+            WriteStatus("\r\n#The server stopped reading; the connection was closed.");
+            socket_->Close();
+            NotifyState();
+            return;
+        }
         socket_->SendData(bytes);
     } else if (socketlessSend_) {
         socketlessSend_(bytes);

@@ -68,6 +68,10 @@ class Session : public CommandSession,
                 private TelnetObserver,
                 private TerminalObserver {
 public:
+    // The most bytes that may wait to be sent: a server that stops reading cannot make the
+    // session hold its commands without limit.
+    static constexpr std::size_t kMaxWaitingToSend = 1024 * 1024;
+
     // The session owns its socket; without one (replay, tests) it never counts as connected
     // unless SetConnectedWithoutSocket is used.
     explicit Session(std::unique_ptr<Socket> socket = nullptr);

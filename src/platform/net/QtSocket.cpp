@@ -52,6 +52,10 @@ void QtSocket::SendData(std::string_view bytes) {
     }
 }
 
+std::size_t QtSocket::BytesWaiting() const {
+    return static_cast<std::size_t>(m_socket.bytesToWrite());
+}
+
 std::string QtSocket::GetData() {
     const QByteArray data = m_socket.readAll();
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));

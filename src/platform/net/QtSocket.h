@@ -25,6 +25,7 @@ public:
     void Connect(const std::string& host, std::int32_t port) override;
     void Close() override;
     void SendData(std::string_view bytes) override;
+    std::size_t BytesWaiting() const override;
     std::string GetData() override;
     SocketState State() const override;
     std::string RemoteHost() const override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,8 @@ public:
     SocketListener* listener = nullptr;
     SocketState state = SocketState::Closed;
     std::string pending;
+    bool stalled = false;  // the peer reads nothing: what is sent stays waiting
+    std::size_t waiting = 0;
 
     explicit FakeSocket(std::vector<std::string>& log) : calls(log) {}
 
@@ -40,7 +43,9 @@ public:
     }
     void SendData(std::string_view bytes) override {
         calls.push_back("send " + std::string(bytes));
+        waiting += stalled ? bytes.size() : 0;
     }
+    std::size_t BytesWaiting() const override { return waiting; }
     std::string GetData() override { return std::exchange(pending, {}); }
     SocketState State() const override { return state; }
     std::string RemoteHost() const override { return "127.0.0.1"; }
@@ -244,6 +249,36 @@ TEST(SessionPipeline, SplitServerSequenceResumesAfterLocalOutput) {
     EXPECT_NE(green, plain);
     EXPECT_EQ(terminal.LiveCell(row + 2, 9).attr, plain);   // "server"
     EXPECT_EQ(terminal.LiveCell(row + 2, 20).attr, green);  // "still green"
+}
+
+TEST(SessionConnection, ClosedInsideASubnegotiationStillSaysSo) {
+    Fixture f;
+    f.Connected();
+    f.socket->Arrive("bye\xff\xfa\x18");
+    f.socket->PeerCloses();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"shown bye", "shown \n#Connection closed.", "close",
+                                               "state 0"}));
+}
+
+// A server that stops reading: the session sends up to 1 MB, then says so once and closes.
+TEST(SessionConnection, AtMostOneMegabyteWaitsToBeSent) {
+    Fixture f;
+    f.Connected();
+    f.socket->stalled = true;
+    const std::string command(1000, 'x');
+    int sent = 0;
+    while (f.session->IsConnected() && sent < 2000) {
+        f.session->EvaluateCommand(command);
+        ++sent;
+    }
+    EXPECT_EQ(sent, 1049);  // 1048 commands of 1000 bytes fit in 1 MB, the next does not
+    EXPECT_EQ(f.socket->waiting, 1048000u);
+    const auto message =
+        std::find(f.log.begin(), f.log.end(),
+                  "shown \n#The server stopped reading; the connection was closed.");
+    ASSERT_NE(message, f.log.end());
+    EXPECT_EQ(std::vector<std::string>(message + 1, f.log.end()),
+              (std::vector<std::string>{"close", "state 0"}));
 }
 
 // Output and typed keys bring a scrolled-back view to the live screen only when asked to.

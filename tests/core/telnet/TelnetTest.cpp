@@ -331,3 +331,136 @@ TEST(TelnetBreak, CtrlPauseSendsBreakOtherKeysDoNot) {
 
 }  // namespace
 }  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+std::string Sub(std::initializer_list<int> head, const std::string& value = {}) {
+    return Bytes({IAC, SB}) + Bytes(head) + value + Bytes({IAC, SE});
+}
+
+// The values of the TTYPE answers after DO TTYPE and `sends` SENDs, for a profile.
+std::vector<std::string> TerminalTypes(const TelnetProfile& profile, int sends) {
+    TerminalFixture t;
+    t.telnet.SetProfile(profile);
+    t.Feed(Bytes({IAC, DO, 24}));
+    std::vector<std::string> values;
+    for (int i = 0; i < sends; ++i) {
+        t.replies.clear();
+        t.Feed(Sub({24, 1}));
+        if (t.replies.size() == 1 && t.replies[0].size() > 6) {
+            values.push_back(t.replies[0].substr(4, t.replies[0].size() - 6));
+        }
+    }
+    return values;
+}
+
+TEST(TelnetTerminalType, MttsCycleFollowsTheSession) {
+    struct Case {
+        TelnetProfile profile;
+        std::vector<std::string> values;
+    };
+    TelnetProfile sixteen;
+    sixteen.colors256 = false;
+    TelnetProfile everything;
+    everything.utf8Encoding = true;
+    everything.screenReader = true;
+    everything.tls = true;
+    const Case cases[] = {
+        // ANSI 1 + VT100 2 + 256 colours 8 + true colour 256
+        {TelnetProfile{}, {"KESTRUNE", "XTERM-256COLOR", "MTTS 267", "MTTS 267", "MTTS 267"}},
+        {sixteen, {"KESTRUNE", "ANSI", "MTTS 3", "MTTS 3"}},
+        // + UTF-8 4 + screen reader 64 + TLS 2048
+        {everything, {"KESTRUNE", "XTERM-256COLOR", "MTTS 2383", "MTTS 2383"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TerminalTypes(c.profile, static_cast<int>(c.values.size())), c.values);
+    }
+}
+
+TEST(TelnetTerminalType, NewConnectionStartsTheCycleAgain) {
+    TerminalFixture t;
+    t.Feed(Bytes({IAC, DO, 24}) + Sub({24, 1}) + Sub({24, 1}));
+    t.telnet.Reset();
+    t.replies.clear();
+    t.Feed(Bytes({IAC, DO, 24}) + Sub({24, 1}));
+    EXPECT_EQ(t.replies,
+              (std::vector<std::string>{Bytes({IAC, WILL, 24}), Sub({24, 0}, "KESTRUNE")}));
+}
+
+TEST(TelnetEnviron, MnesVariablesWhenAsked) {
+    constexpr int VAR = 0, VALUE = 1, USERVAR = 3;
+    const std::string version = KESTRUNE_VERSION;
+    const auto var = [](const std::string& name, const std::string& value) {
+        return Bytes({0}) + name + Bytes({1}) + value;
+    };
+    const std::string all = var("CLIENT_NAME", "KESTRUNE") + var("CLIENT_VERSION", version) +
+                            var("CHARSET", "WINDOWS-1252") + var("MTTS", "267") +
+                            var("TERMINAL_TYPE", "XTERM-256COLOR");
+    struct Case {
+        std::string request;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {Sub({39, 1}), Sub({39, 0}, all)},       // no names: all of them
+        {Sub({39, 1, VAR}), Sub({39, 0}, all)},  // VAR alone: all of them
+        {Sub({39, 1, VAR}, "MTTS"), Sub({39, 0}, var("MTTS", "267"))},
+        {Sub({39, 1, VAR}, "CHARSET" + Bytes({VAR}) + "CLIENT_NAME"),
+         Sub({39, 0}, var("CHARSET", "WINDOWS-1252") + var("CLIENT_NAME", "KESTRUNE"))},
+        // Unknown names and user variables are answered without a value (RFC 1572: undefined).
+        {Sub({39, 1, VAR}, "USER" + Bytes({USERVAR}) + "MTTS"),
+         Sub({39, 0, VAR}, "USER" + Bytes({USERVAR}) + "MTTS")},
+        {Sub({39, 0, VAR}, "MTTS" + Bytes({VALUE}) + "1"), ""},  // an IS from the server
+    };
+    for (const Case& c : cases) {
+        TerminalFixture t;
+        t.Feed(Bytes({IAC, DO, 39}));
+        t.replies.clear();
+        t.Feed(c.request);
+        EXPECT_EQ(t.replies, c.answer.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.answer});
+    }
+}
+
+TEST(TelnetCharset, AcceptsUtf8WhenTheSessionMayUseIt) {
+    constexpr int REQUEST = 1, ACCEPTED = 2, REJECTED = 3, TTABLE_IS = 4, TTABLE_REJECTED = 5;
+    TelnetProfile fixed;  // the session is set to another encoding
+    fixed.encodingAuto = false;
+    TelnetProfile utf8;
+    utf8.encodingAuto = false;
+    utf8.utf8Encoding = true;
+    struct Case {
+        const char* name;
+        TelnetProfile profile;
+        std::string request;
+        std::string answer;
+        bool agreed;
+    };
+    const Case cases[] = {
+        {"auto", {}, Sub({42, REQUEST}, ";ISO-8859-1;utf-8"), Sub({42, ACCEPTED}, "utf-8"), true},
+        {"utf-8", utf8, Sub({42, REQUEST}, " UTF-8"), Sub({42, ACCEPTED}, "UTF-8"), true},
+        {"fixed", fixed, Sub({42, REQUEST}, ";UTF-8"), Sub({42, REJECTED}), false},
+        {"none we know", {}, Sub({42, REQUEST}, ";KOI8-R;CP437"), Sub({42, REJECTED}), false},
+        {"ttable", {}, Sub({42, REQUEST}, "[TTABLE]\x01;UTF8"), Sub({42, ACCEPTED}, "UTF8"), true},
+        {"empty", {}, Sub({42, REQUEST}), Sub({42, REJECTED}), false},
+        {"table sent", {}, Sub({42, TTABLE_IS}, "\x01x"), Sub({42, TTABLE_REJECTED}), false},
+    };
+    for (const Case& c : cases) {
+        TerminalFixture t;
+        t.telnet.SetProfile(c.profile);
+        t.Feed(Bytes({IAC, WILL, 42}));
+        EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, DO, 42})})) << c.name;
+        t.replies.clear();
+        t.Feed(c.request);
+        EXPECT_EQ(t.replies, (std::vector<std::string>{c.answer})) << c.name;
+        EXPECT_EQ(t.telnet.Utf8Agreed(), c.agreed) << c.name;
+    }
+    // Before CHARSET is agreed a request is not answered.
+    TerminalFixture early;
+    early.Feed(Sub({42, REQUEST}, ";UTF-8"));
+    EXPECT_TRUE(early.replies.empty());
+    EXPECT_FALSE(early.telnet.Utf8Agreed());
+}
+
+}  // namespace
+}  // namespace kestrune::test

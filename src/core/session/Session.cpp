@@ -215,6 +215,17 @@ std::string Session::ReceiveData(std::string data) {
         terminal_->GotoBottom();
     }
     CmdHandler().Actions().Evaluate(text);
+    if (!telnet_.CompressionError().empty() && IsConnected()) {
+        // What the stream held before the fault is on the screen already; nothing after it can
+        // be read, so the connection ends here.
+        WriteStatus("\r\n#The server's compressed data is corrupt (" +
+                    telnet_.CompressionError() + "); the connection was closed.");
+        if (socket_) {
+            socket_->Close();
+        }
+        socketlessSend_ = nullptr;
+        NotifyState();
+    }
     return text;
 }
 

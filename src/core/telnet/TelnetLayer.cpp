@@ -56,6 +56,7 @@ const TelnetLayer::Option* TelnetLayer::Row(std::uint8_t option) {
         {X_DISPLAY_LOCATION, true, false, true, nullptr, nullptr, &L::EmptyValueSub},
         {NEW_ENVIRON, true, false, true, nullptr, nullptr, &L::EnvironSub},
         {CHARSET, true, true, false, nullptr, nullptr, &L::CharsetSub},
+        {MCCP2, false, true, false, nullptr, nullptr, &L::CompressSub},
     };
     static const auto rows = [] {
         std::array<const Option*, 256> table{};
@@ -75,6 +76,9 @@ void TelnetLayer::Reset() {
     suppressGoAhead_ = false;
     utf8Agreed_ = false;
     terminalTypeAnswers_ = 0;
+    inflater_.Reset();
+    startCompression_ = false;
+    inflating_ = false;
     us_.fill({});
     him_.fill({});
 }
@@ -98,15 +102,18 @@ std::string_view TelnetLayer::CommandsThenData(std::string_view& bytes) {
         // The state is complete again before the reply leaves: a handler that writes to the
         // terminal from here finds the layer between commands.
         Flush();
+        if (startCompression_) {
+            startCompression_ = false;
+            inflater_.Start();
+            return {};
+        }
     }
     return {};
 }
 
 std::string TelnetLayer::Receive(std::string_view bytes) {
     std::string data;
-    for (std::string_view piece = NextData(bytes); !piece.empty(); piece = NextData(bytes)) {
-        data.append(piece);
-    }
+    Receive(bytes, [&](std::string_view piece) { data.append(piece); });
     return data;
 }
 
@@ -529,6 +536,14 @@ void TelnetLayer::CharsetSub(std::string_view data) {
         list.remove_prefix(end + 1);
     }
     AppendSubnegotiation(CHARSET, kRejected, {});
+}
+
+void TelnetLayer::CompressSub(std::string_view data) {
+    // MCCP2's start marker is IAC SB 86 IAC SE with nothing between; a stream does not start
+    // inside another.
+    if (data.empty() && !inflater_.Active() && !inflating_) {
+        startCompression_ = true;
+    }
 }
 
 // ---- Replies ------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/telnet/Inflater.h"
+
 namespace kestrune {
 
 // Telnet byte values (RFC 854) and the option numbers this client knows.
@@ -89,8 +91,9 @@ public:
 
     // Carries out the commands at the front of `bytes` and returns the data that follows them: a
     // run of plain bytes (a view into `bytes`) or the byte 255 that IAC IAC stands for. `bytes`
-    // keeps what comes after. An empty result means `bytes` is used up; a command cut off by its
-    // end waits here for the next call. A command's reply leaves when the command is complete,
+    // keeps what comes after. An empty result means `bytes` is used up, or that the server
+    // started MCCP2 and what is left is compressed (Receive inflates it); a command cut off by
+    // its end waits here for the next call. A command's reply leaves when the command is complete,
     // so a caller that handles each piece before asking for the next handles the data before a
     // command before its reply is sent (the reply's handler may write to the terminal again).
     std::string_view NextData(std::string_view& bytes) {
@@ -106,8 +109,34 @@ public:
         }
         return CommandsThenData(bytes);
     }
+    // Hands every piece of data in `bytes` to `onData(std::string_view)`, in stream order and
+    // each before the reply to the command after it, and inflates what the server compresses
+    // (MCCP2): this is the incoming stream's front, socket bytes in, data out.
+    template <typename OnData>
+    void Receive(std::string_view bytes, OnData&& onData) {
+        std::string inflated;
+        while (!bytes.empty() && inflater_.Error().empty()) {
+            if (!inflater_.Active()) {
+                Pieces(bytes, onData);  // leaves the bytes after a compression start
+                continue;
+            }
+            bool more = true;
+            while (more && inflater_.Active()) {
+                inflated.clear();
+                more = inflater_.Inflate(bytes, inflated);
+                std::string_view view = inflated;
+                inflating_ = true;
+                Pieces(view, onData);
+                inflating_ = false;
+            }
+        }
+    }
     // The data of `bytes` in one piece, every command in it carried out.
     std::string Receive(std::string_view bytes);
+    // MCCP2: whether the server's output is being inflated, and zlib's description of a corrupt
+    // stream (the connection cannot go on; the layer gives up the rest).
+    bool Compressing() const { return inflater_.Active(); }
+    const std::string& CompressionError() const { return inflater_.Error(); }
 
     // The screen size changed: before the server agreed to NAWS, offer it (IAC WILL NAWS, once
     // until the server answers); after it did, tell the new size at once.
@@ -172,6 +201,12 @@ private:
         }
         return std::string_view::npos;
     }
+    template <typename OnData>
+    void Pieces(std::string_view& bytes, OnData& onData) {
+        for (std::string_view piece = NextData(bytes); !piece.empty(); piece = NextData(bytes)) {
+            onData(piece);
+        }
+    }
     // NextData from an IAC or from inside a command on.
     std::string_view CommandsThenData(std::string_view& bytes);
     // Takes the next byte of the command that follows an IAC; reply bytes, if the completed
@@ -200,6 +235,7 @@ private:
     void EnvironSub(std::string_view data);
     void NawsSub(std::string_view data);
     void CharsetSub(std::string_view data);
+    void CompressSub(std::string_view data);
 
     void AppendVerb(std::uint8_t verb, std::uint8_t option);
     void AppendSubnegotiation(std::uint8_t option, std::uint8_t subcommand, std::string_view value);
@@ -217,6 +253,9 @@ private:
     bool localEcho_ = true;
     bool suppressGoAhead_ = false;
     bool utf8Agreed_ = false;
+    Inflater inflater_;
+    bool startCompression_ = false;  // the start marker is complete: the bytes after it inflate
+    bool inflating_ = false;         // parsing inflated bytes, where no new stream may start
     int terminalTypeAnswers_ = 0;  // TTYPE SENDs answered on this connection
     std::int32_t columns_ = 80;
     std::int32_t rows_ = 25;

@@ -66,14 +66,9 @@ std::string Terminal::Receive(std::string_view bytes) {
     }
     return RunWrite(bytes, [&](std::string& text) {
         // Each piece of data is on the screen before the reply to the command after it leaves.
-        std::string_view rest = bytes;
-        while (!rest.empty()) {
-            const std::string_view data = telnet_->NextData(rest);
-            if (data.empty()) {
-                break;
-            }
+        telnet_->Receive(bytes, [&](std::string_view data) {
             parser_.Parse(data, text, DefaultColor, TabWidth);
-        }
+        });
     });
 }
 

@@ -260,6 +260,19 @@ TEST(SessionConnection, ClosedInsideASubnegotiationStillSaysSo) {
                                                "state 0"}));
 }
 
+TEST(SessionConnection, CorruptCompressedStreamIsNamedAndCloses) {
+    Fixture f;
+    f.Connected();
+    f.socket->Arrive("text\xff\xfb\x56\xff\xfa\x56\xff\xf0not zlib at all");
+    ASSERT_EQ(f.log.size(), 5u);
+    EXPECT_EQ(f.log[0], "send \xff\xfd\x56");
+    EXPECT_EQ(f.log[1], "shown text");
+    EXPECT_TRUE(f.log[2].starts_with("shown \n#The server's compressed data is corrupt ("));
+    EXPECT_TRUE(f.log[2].ends_with("); the connection was closed."));
+    EXPECT_EQ(f.log[3], "close");
+    EXPECT_EQ(f.log[4], "state 0");
+}
+
 // A server that stops reading: the session sends up to 1 MB, then says so once and closes.
 TEST(SessionConnection, AtMostOneMegabyteWaitsToBeSent) {
     Fixture f;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../terminal/TerminalFixture.h"
+#include "support/Deflater.h"
 
 namespace kestrune::test {
 namespace {
@@ -460,6 +461,62 @@ TEST(TelnetCharset, AcceptsUtf8WhenTheSessionMayUseIt) {
     early.Feed(Sub({42, REQUEST}, ";UTF-8"));
     EXPECT_TRUE(early.replies.empty());
     EXPECT_FALSE(early.telnet.Utf8Agreed());
+}
+
+}  // namespace
+}  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+const std::string kWillCompress = Bytes({IAC, WILL, 86});
+const std::string kStartCompress = Bytes({IAC, SB, 86, IAC, SE});
+
+TEST(TelnetMccp2, InflatesAfterTheStartMarkerUntilTheStreamEnds) {
+    Deflater deflater;
+    const std::string first = deflater.Compress("hello " + Bytes({IAC, WILL, 1}) + "wor");
+    const std::string last = deflater.Compress("ld\r\n", true);
+    const std::string stream = kWillCompress + "plain " + kStartCompress + first + last + "after";
+    // In one chunk, and cut at every byte: the same screen, the same replies.
+    for (const std::size_t step : {stream.size(), std::size_t{1}, std::size_t{3}}) {
+        TerminalFixture t;
+        std::string shown;
+        for (std::size_t i = 0; i < stream.size(); i += step) {
+            shown += t.Feed(stream.substr(i, step));
+        }
+        EXPECT_EQ(shown, "plain hello world\nafter") << step;
+        EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({IAC, DO, 86}), Bytes({IAC, DO, 1})}));
+        EXPECT_FALSE(t.telnet.Compressing());
+        EXPECT_TRUE(t.telnet.CompressionError().empty());
+    }
+}
+
+TEST(TelnetMccp2, LargeOutputOfASmallChunk) {
+    Deflater deflater;
+    const std::string text(1000000, 'x');
+    TerminalFixture t;
+    t.Feed(kWillCompress + kStartCompress);
+    EXPECT_TRUE(t.telnet.Compressing());
+    EXPECT_EQ(t.telnet.Receive(deflater.Compress(text)), text);
+}
+
+TEST(TelnetMccp2, StartMarkerWithoutAgreementIsIgnored) {
+    TerminalFixture t;
+    EXPECT_EQ(t.Feed(kStartCompress + "plain"), "plain");
+    EXPECT_FALSE(t.telnet.Compressing());
+}
+
+TEST(TelnetMccp2, CorruptStreamKeepsWhatCameBeforeAndStops) {
+    Deflater deflater;
+    TerminalFixture t;
+    const std::string good = deflater.Compress("before ");
+    t.Feed(kWillCompress + kStartCompress + good + "\x01\x02garbage that is not zlib");
+    EXPECT_EQ(t.Row(0), "before");
+    EXPECT_FALSE(t.telnet.CompressionError().empty());
+    EXPECT_FALSE(t.telnet.Compressing());
+    EXPECT_EQ(t.Feed("more"), "");  // nothing after the fault can be read
+    t.telnet.Reset();                // a new connection
+    EXPECT_EQ(t.Feed("fresh"), "fresh");
 }
 
 }  // namespace

@@ -674,6 +674,20 @@ const SessionRow kSessionMembers[] = {
      [](SessionObject& s, InvokeKind, Args& a) {
          return TextValue(s.session().CollapsePath(Text(a, 0)));
      }},
+    {u"SendGMCP", Access::Method, 1, 2,
+     [](SessionObject& s, InvokeKind, Args& a) {
+         s.session().SendGMCP(Text(a, 0), a.has(1) ? Text(a, 1) : std::string());
+         return Variant();
+     }},
+    {u"SendMSDP", Access::Method, 2, 2,
+     [](SessionObject& s, InvokeKind, Args& a) {
+         s.session().SendMSDP(Text(a, 0), Text(a, 1));
+         return Variant();
+     }},
+    {u"ServerInfo", Access::Method, 1, 1,
+     [](SessionObject& s, InvokeKind, Args& a) {
+         return TextValue(s.session().ServerInfo(Text(a, 0)));
+     }},
 };
 std::span<const SessionRow> SessionObject::Members() {
     return kSessionMembers;

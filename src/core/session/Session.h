@@ -82,6 +82,9 @@ public:
     std::string Host;
     std::int32_t Port = 23;
     std::string FileName;  // full path of the session file; empty until saved or loaded
+    // The GMCP packages announced with Core.Supports.Set once GMCP is agreed, as the session
+    // file's <gmcp supports="..."> holds them: "Char 1, Room 1".
+    std::string GmcpSupports;
     bool JumpOnOutput = false;
     bool JumpOnKeyPressed = false;
 
@@ -151,6 +154,14 @@ public:
     // actions. The socket's data arrival calls it; kestrune-cli replay hands it recorded chunks.
     // Returns the plain text the terminal returned, which the actions saw.
     std::string ReceiveData(std::string data);
+    // Out-of-band data, once the server agreed to it: GMCP (package and JSON text, which may
+    // be empty) and MSDP (name and a JSON value). Without the agreement nothing is sent.
+    void SendGMCP(const std::string& package, const std::string& data);
+    void SendMSDP(const std::string& name, const std::string& value);
+    // A value the server gave through MSSP; empty when it gave none.
+    std::string ServerInfo(const std::string& name) const;
+    const TelnetLayer& Telnet() const { return telnet_; }
+
     // With no socket: count as connected and record what would be sent (kestrune-cli replay).
     void SetConnectedWithoutSocket(std::function<void(std::string_view)> send);
 
@@ -162,6 +173,13 @@ private:
 
     // TelnetObserver: negotiation answers leave at once, from inside the telnet layer.
     void TelnetSend(std::string_view bytes) override;
+    void TelnetPrompt() override;
+    void TelnetAgreed(std::uint8_t option) override;
+    void TelnetGmcp(std::string_view package, std::string_view data) override;
+    void TelnetMsdp(std::string_view name, std::string_view value) override;
+    // Takes the data the telnet layer handed on so far through substitutes, terminal and
+    // actions.
+    void ShowIncoming(bool evenEmpty = false);
     // TerminalObserver.
     void KeyPressed(std::int16_t key) override;
     void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override;
@@ -185,6 +203,12 @@ private:
     SessionObserver* observer_ = nullptr;
     RecentSessionsSink* recent_ = nullptr;
     std::function<void(std::string_view)> socketlessSend_;
+    std::string incoming_;       // data of the chunk being received, not shown yet
+    std::string shownIncoming_;  // what the terminal returned for it so far
+    std::string promptLine_;     // the server's text since its last line feed
+    bool afterPrompt_ = false;   // the server's next text starts on a new line
+    bool badGmcpLogged_ = false;
+    int shownPieces_ = 0;  // pieces of the current chunk that went through the stages
 };
 
 }  // namespace kestrune

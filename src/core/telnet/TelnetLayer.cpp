@@ -4,6 +4,8 @@
 #include <cctype>
 #include <initializer_list>
 
+#include <nlohmann/json.hpp>
+
 namespace kestrune {
 
 using namespace telnet;
@@ -44,7 +46,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 const TelnetLayer::Option* TelnetLayer::Row(std::uint8_t option) {
     // What this client does with each option. An option not listed is refused on both sides,
     // once. ECHO answers DO with WILL (the local echo stays on) as the terminal always has; SGA
-    // is accepted both ways, as a client never sends GA.
+    // is accepted both ways, as a client never sends GA. MXP (91) has no row: refused.
     using L = TelnetLayer;
     static constexpr Option kOptions[] = {
         {ECHO, true, true, false, &L::EchoChanged, &L::EchoOffered, nullptr},
@@ -56,7 +58,11 @@ const TelnetLayer::Option* TelnetLayer::Row(std::uint8_t option) {
         {X_DISPLAY_LOCATION, true, false, true, nullptr, nullptr, &L::EmptyValueSub},
         {NEW_ENVIRON, true, false, true, nullptr, nullptr, &L::EnvironSub},
         {CHARSET, true, true, false, nullptr, nullptr, &L::CharsetSub},
+        {END_OF_RECORD, false, true, false, nullptr, nullptr, nullptr},
+        {MSDP, false, true, false, nullptr, &L::OptionOffered, &L::MsdpSub},
+        {MSSP, false, true, false, nullptr, nullptr, &L::MsspSub},
         {MCCP2, false, true, false, nullptr, nullptr, &L::CompressSub},
+        {GMCP, false, true, false, nullptr, &L::OptionOffered, &L::GmcpSub},
     };
     static const auto rows = [] {
         std::array<const Option*, 256> table{};
@@ -77,6 +83,7 @@ void TelnetLayer::Reset() {
     utf8Agreed_ = false;
     terminalTypeAnswers_ = 0;
     inflater_.Reset();
+    serverInfo_.clear();
     startCompression_ = false;
     inflating_ = false;
     us_.fill({});
@@ -170,6 +177,10 @@ TelnetLayer::Result TelnetLayer::Command(std::uint8_t byte) {
             return Result::Pending;
         case AYT:
             Append(reply_, {IAC, NOP});
+            return Result::Complete;
+        case GA:
+        case EOR_COMMAND:
+            Prompt();
             return Result::Complete;
         default:
             // GA, NOP, EL, EC, AO, IP, BRK, DM need nothing from a client; any other byte
@@ -299,6 +310,7 @@ void TelnetLayer::Changed(bool ours, std::uint8_t option, bool on) {
     }
     const auto handler = ours ? row->usChanged : row->himChanged;
     if (handler != nullptr) {
+        changing_ = option;
         (this->*handler)(on);
     }
 }
@@ -544,6 +556,216 @@ void TelnetLayer::CompressSub(std::string_view data) {
     if (data.empty() && !inflater_.Active() && !inflating_) {
         startCompression_ = true;
     }
+}
+
+void TelnetLayer::Prompt() {
+    if (observer_ != nullptr) {
+        observer_->TelnetPrompt();
+    }
+}
+
+void TelnetLayer::OptionOffered(bool on) {
+    if (on && observer_ != nullptr) {
+        // The agreement leaves first, so what the session sends in answer follows it.
+        Flush();
+        observer_->TelnetAgreed(changing_);
+    }
+}
+
+void TelnetLayer::GmcpSub(std::string_view data) {
+    const std::size_t space = data.find_first_of(" \t\r\n");
+    std::string_view package = data.substr(0, space);
+    std::string_view json =
+        space == std::string_view::npos ? std::string_view() : data.substr(space + 1);
+    while (!json.empty() && (json.front() == ' ' || json.front() == '\t')) {
+        json.remove_prefix(1);
+    }
+    if (!package.empty() && observer_ != nullptr) {
+        observer_->TelnetGmcp(package, json);
+    }
+}
+
+namespace {
+
+constexpr char kMsdpVar = 1, kMsdpVal = 2, kTableOpen = 3, kTableClose = 4, kArrayOpen = 5,
+               kArrayClose = 6;
+
+using Json = nlohmann::json;
+
+// One MSDP value from the front of `data`: a plain text, a table or an array (nested to any
+// depth the 8 KB bound allows).
+Json MsdpValue(std::string_view& data, int depth);
+
+std::string MsdpText(std::string_view& data) {
+    std::size_t end = 0;
+    while (end < data.size() && (data[end] < kMsdpVar || data[end] > kArrayClose)) {
+        ++end;
+    }
+    std::string text(data.substr(0, end));
+    data.remove_prefix(end);
+    return text;
+}
+
+// The values after one VAR name: one gives itself, several an array.
+Json MsdpValues(std::string_view& data, int depth) {
+    Json values = Json::array();
+    while (!data.empty() && data.front() == kMsdpVal) {
+        data.remove_prefix(1);
+        values.push_back(MsdpValue(data, depth));
+    }
+    if (values.size() == 1) {
+        return values[0];
+    }
+    return values.empty() ? Json("") : values;
+}
+
+Json MsdpValue(std::string_view& data, int depth) {
+    if (data.empty() || depth > 64) {
+        return "";
+    }
+    if (data.front() == kTableOpen) {
+        data.remove_prefix(1);
+        Json table = Json::object();
+        while (!data.empty() && data.front() != kTableClose) {
+            if (data.front() != kMsdpVar) {
+                data.remove_prefix(1);  // out of place: skipped
+                continue;
+            }
+            data.remove_prefix(1);
+            const std::string name = MsdpText(data);
+            table[name] = MsdpValues(data, depth + 1);
+        }
+        if (!data.empty()) {
+            data.remove_prefix(1);
+        }
+        return table;
+    }
+    if (data.front() == kArrayOpen) {
+        data.remove_prefix(1);
+        Json array = Json::array();
+        while (!data.empty() && data.front() != kArrayClose) {
+            if (data.front() != kMsdpVal) {
+                data.remove_prefix(1);
+                continue;
+            }
+            data.remove_prefix(1);
+            array.push_back(MsdpValue(data, depth + 1));
+        }
+        if (!data.empty()) {
+            data.remove_prefix(1);
+        }
+        return array;
+    }
+    return MsdpText(data);
+}
+
+std::string Dump(const Json& json) {
+    // Bytes that are not UTF-8 are replaced rather than refused: a server's text is not ours to
+    // reject.
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void AppendMsdp(std::string& out, const Json& value) {
+    if (value.is_object()) {
+        out.push_back(kTableOpen);
+        for (const auto& [key, item] : value.items()) {
+            out.push_back(kMsdpVar);
+            out.append(key);
+            out.push_back(kMsdpVal);
+            AppendMsdp(out, item);
+        }
+        out.push_back(kTableClose);
+    } else if (value.is_array()) {
+        out.push_back(kArrayOpen);
+        for (const Json& item : value) {
+            out.push_back(kMsdpVal);
+            AppendMsdp(out, item);
+        }
+        out.push_back(kArrayClose);
+    } else if (value.is_string()) {
+        out.append(value.get<std::string>());
+    } else if (!value.is_null()) {
+        out.append(value.dump());
+    }
+}
+
+std::string SubnegotiationOf(std::uint8_t option, std::string_view body) {
+    std::string out;
+    Append(out, {IAC, SB, option});
+    for (char c : body) {
+        AppendSubnegotiationByte(out, static_cast<std::uint8_t>(c));
+    }
+    Append(out, {IAC, SE});
+    return out;
+}
+
+}  // namespace
+
+void TelnetLayer::MsdpSub(std::string_view data) {
+    while (!data.empty()) {
+        if (data.front() != kMsdpVar) {
+            data.remove_prefix(1);
+            continue;
+        }
+        data.remove_prefix(1);
+        const std::string name = MsdpText(data);
+        const Json value = MsdpValues(data, 0);
+        if (!name.empty() && observer_ != nullptr) {
+            observer_->TelnetMsdp(name, Dump(value));
+        }
+    }
+}
+
+void TelnetLayer::MsspSub(std::string_view data) {
+    // MSSP: VAR name VAL value [VAL value ...], repeated; bytes 1 and 2 mark them.
+    std::string* current = nullptr;
+    bool first = true;
+    while (!data.empty()) {
+        const char mark = data.front();
+        data.remove_prefix(1);
+        if (mark != kMsdpVar && mark != kMsdpVal) {
+            continue;
+        }
+        const std::string text = MsdpText(data);
+        if (mark == kMsdpVar) {
+            current = &serverInfo_[text];
+            current->clear();
+            first = true;
+        } else if (current != nullptr) {
+            if (!first) {
+                current->append(", ");
+            }
+            current->append(text);
+            first = false;
+        }
+    }
+}
+
+bool TelnetLayer::IsJson(std::string_view text) {
+    return Json::accept(text);
+}
+
+std::string TelnetLayer::GmcpMessage(std::string_view package, std::string_view data) {
+    std::string body(package);
+    if (!data.empty()) {
+        body.push_back(' ');
+        body.append(data);
+    }
+    return SubnegotiationOf(GMCP, body);
+}
+
+std::string TelnetLayer::MsdpMessage(std::string_view name, std::string_view value) {
+    std::string body;
+    body.push_back(kMsdpVar);
+    body.append(name);
+    body.push_back(kMsdpVal);
+    const Json json = Json::parse(value, nullptr, false);
+    if (json.is_discarded() || json.is_number() || json.is_boolean()) {
+        body.append(value);
+    } else {
+        AppendMsdp(body, json);
+    }
+    return SubnegotiationOf(MSDP, body);
 }
 
 // ---- Replies ------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,15 @@ public:
     virtual ~TelnetObserver() = default;
     // Raised synchronously, only with bytes to send, as soon as what asks for them is complete.
     virtual void TelnetSend(std::string_view bytes) = 0;
+    // The events below come in stream order: the data before them has been handed on.
+    // GA or EOR ended a prompt.
+    virtual void TelnetPrompt() {}
+    // The server's side of an option is now on (GMCP, MSDP, MCCP2 and so on).
+    virtual void TelnetAgreed(std::uint8_t /*option*/) {}
+    // One GMCP message (RFC-less, by the GMCP convention: "Package.Name" then its JSON text).
+    virtual void TelnetGmcp(std::string_view /*package*/, std::string_view /*data*/) {}
+    // One MSDP variable with its value as JSON text.
+    virtual void TelnetMsdp(std::string_view /*name*/, std::string_view /*value*/) {}
 };
 
 // What the session tells the server about itself (TTYPE with MTTS, NEW-ENVIRON, CHARSET).
@@ -153,6 +163,17 @@ public:
     bool HimEnabled(std::uint8_t option) const { return Enabled(him_[option]); }
     // CHARSET (RFC 2066) agreed on UTF-8 for both directions.
     bool Utf8Agreed() const { return utf8Agreed_; }
+    // What the server said about itself through MSSP, by variable name (several values of one
+    // variable joined by ", ").
+    const std::map<std::string, std::string>& ServerInfo() const { return serverInfo_; }
+
+    // The bytes that send a GMCP message (IAC doubled); `data` may be empty.
+    static std::string GmcpMessage(std::string_view package, std::string_view data);
+    // The bytes that send an MSDP variable; `value` is JSON text (an object becomes a table, an
+    // array an array), or any other text, which is sent as it is.
+    static std::string MsdpMessage(std::string_view name, std::string_view value);
+    // Whether a text is one JSON value.
+    static bool IsJson(std::string_view text);
 
 private:
     // One row of the option table. An option without a row is refused on both sides.
@@ -236,6 +257,11 @@ private:
     void NawsSub(std::string_view data);
     void CharsetSub(std::string_view data);
     void CompressSub(std::string_view data);
+    void OptionOffered(bool on);
+    void GmcpSub(std::string_view data);
+    void MsdpSub(std::string_view data);
+    void MsspSub(std::string_view data);
+    void Prompt();
 
     void AppendVerb(std::uint8_t verb, std::uint8_t option);
     void AppendSubnegotiation(std::uint8_t option, std::uint8_t subcommand, std::string_view value);
@@ -254,9 +280,11 @@ private:
     bool suppressGoAhead_ = false;
     bool utf8Agreed_ = false;
     Inflater inflater_;
+    std::map<std::string, std::string> serverInfo_;
+    std::uint8_t changing_ = 0;      // the option whose change a handler is told of
     bool startCompression_ = false;  // the start marker is complete: the bytes after it inflate
     bool inflating_ = false;         // parsing inflated bytes, where no new stream may start
-    int terminalTypeAnswers_ = 0;  // TTYPE SENDs answered on this connection
+    int terminalTypeAnswers_ = 0;    // TTYPE SENDs answered on this connection
     std::int32_t columns_ = 80;
     std::int32_t rows_ = 25;
     std::array<Side, 256> us_{};

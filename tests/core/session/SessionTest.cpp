@@ -273,6 +273,43 @@ TEST(SessionConnection, CorruptCompressedStreamIsNamedAndCloses) {
     EXPECT_EQ(f.log[4], "state 0");
 }
 
+// A prompt (text ended by GA or EOR) is shown at once; the echo of a command follows it on its
+// line, and without one the server's next text starts a new line.
+TEST(SessionPrompts, ServerTextAfterAPromptStartsANewLine) {
+    Fixture f;
+    f.Connected();
+    Terminal& terminal = f.session->Terminal();
+    f.socket->Arrive("\r\nhp> \xff\xf9");
+    const std::int32_t row = terminal.Cursor().row;
+    EXPECT_EQ(terminal.LiveRowText(row), "hp>");
+    f.socket->Arrive("You rest.\r\nhp> \xff\xf9");
+    f.session->EvaluateCommand("look\r\n");
+    f.socket->Arrive("A room.\r\n");
+    f.socket->Arrive("\r\nno prompt");
+    EXPECT_EQ(terminal.LiveRowText(row + 1), "You rest.");
+    EXPECT_EQ(terminal.LiveRowText(row + 2), "hp> look");
+    EXPECT_EQ(terminal.LiveRowText(row + 3), "A room.");
+    EXPECT_EQ(terminal.LiveRowText(row + 4), "");
+    EXPECT_EQ(terminal.LiveRowText(row + 5), "no prompt");
+}
+
+TEST(SessionGmcp, HelloAndSupportsWhenAgreed) {
+    Fixture f;
+    f.session->GmcpSupports = "Char 1, Room 1 ,";
+    f.Connected();
+    f.session->SendGMCP("Core.Ping", "");  // not agreed yet: nothing goes out
+    f.socket->Arrive("\xff\xfb\xc9");
+    const std::string version = KESTRUNE_VERSION;
+    EXPECT_EQ(f.log, (std::vector<std::string>{
+                         "send \xff\xfd\xc9",
+                         "send \xff\xfa\xc9" +
+                             std::string("Core.Hello {\"client\":\"Kestrune\",\"version\":\"") +
+                             version + "\"}\xff\xf0",
+                         "send \xff\xfa\xc9" +
+                             std::string("Core.Supports.Set [\"Char 1\",\"Room 1\"]\xff\xf0"),
+                         "shown "}));
+}
+
 // A server that stops reading: the session sends up to 1 MB, then says so once and closes.
 TEST(SessionConnection, AtMostOneMegabyteWaitsToBeSent) {
     Fixture f;

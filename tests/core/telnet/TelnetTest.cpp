@@ -515,8 +515,113 @@ TEST(TelnetMccp2, CorruptStreamKeepsWhatCameBeforeAndStops) {
     EXPECT_FALSE(t.telnet.CompressionError().empty());
     EXPECT_FALSE(t.telnet.Compressing());
     EXPECT_EQ(t.Feed("more"), "");  // nothing after the fault can be read
-    t.telnet.Reset();                // a new connection
+    t.telnet.Reset();               // a new connection
     EXPECT_EQ(t.Feed("fresh"), "fresh");
+}
+
+}  // namespace
+}  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// Records the layer's events in stream order, data included.
+struct EventLog : TelnetObserver {
+    std::vector<std::string> events;
+    void TelnetSend(std::string_view bytes) override {
+        events.push_back("send " + std::string(bytes));
+    }
+    void TelnetPrompt() override { events.emplace_back("prompt"); }
+    void TelnetAgreed(std::uint8_t option) override {
+        events.push_back("agreed " + std::to_string(option));
+    }
+    void TelnetGmcp(std::string_view package, std::string_view data) override {
+        events.push_back("gmcp " + std::string(package) + "|" + std::string(data));
+    }
+    void TelnetMsdp(std::string_view name, std::string_view value) override {
+        events.push_back("msdp " + std::string(name) + "|" + std::string(value));
+    }
+};
+
+std::vector<std::string> Events(const std::string& stream) {
+    TelnetLayer telnet;
+    EventLog log;
+    telnet.SetObserver(&log);
+    telnet.Receive(
+        stream, [&](std::string_view data) { log.events.push_back("data " + std::string(data)); });
+    return log.events;
+}
+
+TEST(TelnetOutOfBand, EventsInStreamOrder) {
+    constexpr int VAR = 1, VAL = 2, TABLE_OPEN = 3, TABLE_CLOSE = 4, ARRAY_OPEN = 5,
+                  ARRAY_CLOSE = 6;
+    struct Case {
+        std::string stream;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {Bytes({IAC, WILL, 201}) + "a" + Sub({201}, R"(Char.Vitals {"hp":10})") + "b",
+         {"send " + Bytes({IAC, DO, 201}), "agreed 201", "data a", R"(gmcp Char.Vitals|{"hp":10})",
+          "data b"}},
+        // A message without data; GMCP before agreement is not taken.
+        {Sub({201}, "Core.Ping") + Bytes({IAC, WILL, 201}) + Sub({201}, "Core.Ping"),
+         {"send " + Bytes({IAC, DO, 201}), "agreed 201", "gmcp Core.Ping|"}},
+        // Not JSON: passed on as it came.
+        {Bytes({IAC, WILL, 201}) + Sub({201}, "Room.Info {broken"),
+         {"send " + Bytes({IAC, DO, 201}), "agreed 201", "gmcp Room.Info|{broken"}},
+        {Bytes({IAC, WILL, 69}) +
+             Sub({69, VAR}, "HEALTH" + Bytes({VAL}) + "42" + Bytes({VAR}) + "ROOM" +
+                                Bytes({VAL, TABLE_OPEN, VAR}) + "VNUM" + Bytes({VAL}) + "6008" +
+                                Bytes({VAR}) + "EXITS" + Bytes({VAL, ARRAY_OPEN, VAL}) + "n" +
+                                Bytes({VAL}) + "s" + Bytes({ARRAY_CLOSE, TABLE_CLOSE})),
+         {"send " + Bytes({IAC, DO, 69}), "agreed 69", R"(msdp HEALTH|"42")",
+          R"(msdp ROOM|{"EXITS":["n","s"],"VNUM":"6008"})"}},
+        // GA and EOR end prompts, after the text before them.
+        {Bytes({IAC, WILL, 25}) + "hp> " + Bytes({IAC, 239}) + "x" + Bytes({IAC, GA}),
+         {"send " + Bytes({IAC, DO, 25}), "data hp> ", "prompt", "data x", "prompt"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Events(c.stream), c.events);
+    }
+}
+
+TEST(TelnetOutOfBand, ServerInfoFromMssp) {
+    constexpr int VAR = 1, VAL = 2;
+    TelnetLayer telnet;
+    telnet.Receive(Bytes({IAC, WILL, 70}) +
+                   Sub({70, VAR}, "NAME" + Bytes({VAL}) + "Test MUD" + Bytes({VAR}) + "PLAYERS" +
+                                      Bytes({VAL}) + "12" + Bytes({VAR}) + "CODEBASE" +
+                                      Bytes({VAL}) + "A" + Bytes({VAL}) + "B"));
+    EXPECT_EQ(telnet.ServerInfo(),
+              (std::map<std::string, std::string>{
+                  {"CODEBASE", "A, B"}, {"NAME", "Test MUD"}, {"PLAYERS", "12"}}));
+    telnet.Reset();
+    EXPECT_TRUE(telnet.ServerInfo().empty());
+}
+
+TEST(TelnetOutOfBand, MessagesWeSend) {
+    constexpr char VAR = 1, VAL = 2, TABLE_OPEN = 3, TABLE_CLOSE = 4, ARRAY_OPEN = 5,
+                   ARRAY_CLOSE = 6;
+    EXPECT_EQ(TelnetLayer::GmcpMessage("Core.Hello", R"({"client":"Kestrune"})"),
+              Sub({201}, R"(Core.Hello {"client":"Kestrune"})"));
+    EXPECT_EQ(TelnetLayer::GmcpMessage("Core.Ping", ""), Sub({201}, "Core.Ping"));
+    EXPECT_EQ(TelnetLayer::GmcpMessage("X", "\xff"), Sub({201}, "X \xff\xff"));  // IAC doubled
+    struct Case {
+        std::string value;
+        std::string body;
+    };
+    const Case cases[] = {
+        {R"("LIST")", std::string{VAR} + "N" + VAL + "LIST"},
+        {"plain text", std::string{VAR} + "N" + VAL + "plain text"},
+        {"42", std::string{VAR} + "N" + VAL + "42"},
+        {R"(["a","b"])",
+         std::string{VAR} + "N" + VAL + ARRAY_OPEN + VAL + "a" + VAL + "b" + ARRAY_CLOSE},
+        {R"({"k":"v"})",
+         std::string{VAR} + "N" + VAL + TABLE_OPEN + VAR + "k" + VAL + "v" + TABLE_CLOSE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TelnetLayer::MsdpMessage("N", c.value), Sub({69}, c.body)) << c.value;
+    }
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "base/Error.h"
@@ -45,6 +53,11 @@ public:
     void OnSocketError(const std::string& description) override {
         events.push_back(description.empty() ? "error without text" : "error");
     }
+    void OnSocketCertificate(const std::string& fingerprint, const std::string& what) override {
+        events.push_back("certificate " + fingerprint);
+        problem = what;
+    }
+    std::string problem;
 };
 
 TEST(QtSocket, ConnectsExchangesBytesAndReportsThePeersClose) {
@@ -169,6 +182,78 @@ TEST(QtSocket, WhatCameDuringANestedEventLoopArrivesAfterIt) {
         EXPECT_EQ(listener.events, expected);
         EXPECT_EQ(server.Failure(), "");
     }
+}
+
+// A TLS server of the test's own with a self-signed certificate made for it: the check fails and
+// names the certificate's SHA-256 fingerprint; trusting exactly that fingerprint connects, and
+// another one is refused again.
+TEST(QtSocket, TlsCertificateIsCheckedAndAnAcceptedFingerprintConnects) {
+    if (!QSslSocket::supportsSsl()) {
+        GTEST_SKIP() << "no TLS backend";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string cert = dir.filePath("cert.pem").toStdString();
+    const std::string key = dir.filePath("key.pem").toStdString();
+    const std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=kestrune-test -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto certificates = QSslCertificate::fromPath(QString::fromStdString(cert));
+    ASSERT_EQ(certificates.size(), 1);
+    QFile keyFile(QString::fromStdString(key));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QSslKey privateKey(&keyFile, QSsl::Ec);
+    const std::string fingerprint = QtSocket::NormalFingerprint(
+        certificates[0].digest(QCryptographicHash::Sha256).toHex().toStdString());
+
+    QSslServer server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificates[0]);
+    configuration.setPrivateKey(privateKey);
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* peer = server.nextPendingConnection()) {
+            peer->write("over tls");
+        }
+    });
+
+    struct Case {
+        std::string accepted;
+        bool connects;
+    };
+    const Case cases[] = {{"", false}, {fingerprint, true}, {std::string(64, '0'), false}};
+    for (const Case& c : cases) {
+        QtSocket socket;
+        RecordingListener listener(socket);
+        socket.SetListener(&listener);
+        socket.ConnectTls("127.0.0.1", server.serverPort(), c.accepted);
+        ASSERT_TRUE(SpinUntil([&] { return !listener.events.empty(); })) << c.accepted;
+        if (c.connects) {
+            EXPECT_EQ(listener.events[0],
+                      "connect 127.0.0.1 " + std::to_string(server.serverPort()));
+            ASSERT_TRUE(SpinUntil([&] { return listener.data == "over tls"; }));
+        } else {
+            EXPECT_EQ(listener.events, (std::vector<std::string>{"certificate " + fingerprint}));
+            EXPECT_FALSE(listener.problem.empty());
+            EXPECT_EQ(socket.State(), SocketState::Closed);
+        }
+        socket.Close();
+    }
+}
+
+TEST(QtSocket, FingerprintSpellings) {
+    const std::string hex(64, 'a');
+    std::string colons;
+    for (int i = 0; i < 32; ++i) {
+        colons += (i ? ":" : "") + std::string("AA");
+    }
+    EXPECT_EQ(QtSocket::NormalFingerprint(hex), colons);
+    EXPECT_EQ(QtSocket::NormalFingerprint(colons), colons);
+    EXPECT_EQ(QtSocket::NormalFingerprint(hex + "a"), "");
+    EXPECT_EQ(QtSocket::NormalFingerprint("zz" + hex.substr(2)), "");
 }
 
 }  // namespace

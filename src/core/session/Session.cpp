@@ -104,7 +104,14 @@ void Session::Connect() {
         if (!socket_) {
             throw Error(kErrorBase, "No network connection is available.", "Session");
         }
-        socket_->Connect(Host, Port);
+        TelnetProfile profile = telnet_.Profile();
+        profile.tls = Tls;
+        telnet_.SetProfile(profile);
+        if (Tls) {
+            socket_->ConnectTls(Host, Port, AcceptedFingerprint);
+        } else {
+            socket_->Connect(Host, Port);
+        }
     } catch (const std::exception& e) {
         WriteStatus("\r\n#Error connecting to " + where + ".\r\n#" + Describe(e));
     }
@@ -148,6 +155,19 @@ void Session::OnSocketError(const std::string& description) {
         socket_->Close();
     }
     NotifyState();
+}
+
+void Session::OnSocketCertificate(const std::string& fingerprint, const std::string& problem) {
+    WriteStatus("\r\n#The certificate of " + Host + " port " + std::to_string(Port) +
+                " failed the check: " + problem + ".\r\n#Its SHA-256 fingerprint is " +
+                fingerprint + ".");
+    if (socket_) {
+        socket_->Close();
+    }
+    NotifyState();
+    if (observer_) {
+        observer_->CertificateRefused(fingerprint, problem);
+    }
 }
 
 void Session::OnSocketDataArrival() {

@@ -36,6 +36,10 @@ public:
     virtual void CaptionChanged(const std::string& /*caption*/) {}
     virtual void CmdBoxAppearanceChanged(const CmdBoxAppearance& /*appearance*/) {}
     virtual void ConnectionStateChanged(SocketState /*state*/) {}
+    // A TLS certificate failed the check and the attempt ended (the status line says so); the
+    // desktop asks whether to trust it.
+    virtual void CertificateRefused(const std::string& /*fingerprint*/,
+                                    const std::string& /*problem*/) {}
     // UpdateLayout was asked for (after a file set the command box height, for instance).
     virtual void LayoutRequested() {}
     // The edit commands of the window, asked for by a script. Without a window they do nothing.
@@ -81,6 +85,11 @@ public:
 
     std::string Host;
     std::int32_t Port = 23;
+    // Connect over TLS (the session file's tls="yes"), never falling back to plain.
+    bool Tls = false;
+    // The SHA-256 fingerprint of a certificate the player trusts for this host and port
+    // although it fails the check (the desktop's stored pin, the cli's --accept-fingerprint).
+    std::string AcceptedFingerprint;
     std::string FileName;  // full path of the session file; empty until saved or loaded
     // The GMCP packages announced with Core.Supports.Set once GMCP is agreed, as the session
     // file's <gmcp supports="..."> holds them: "Char 1, Room 1".
@@ -170,6 +179,7 @@ private:
     void OnSocketClose() override;
     void OnSocketDataArrival() override;
     void OnSocketError(const std::string& description) override;
+    void OnSocketCertificate(const std::string& fingerprint, const std::string& problem) override;
 
     // TelnetObserver: negotiation answers leave at once, from inside the telnet layer.
     void TelnetSend(std::string_view bytes) override;

@@ -37,6 +37,11 @@ public:
         }
         state = SocketState::Connecting;
     }
+    void ConnectTls(const std::string& host, std::int32_t port,
+                    const std::string& accepted) override {
+        Connect(host, port);
+        calls.back() += " tls [" + accepted + "]";
+    }
     void Close() override {
         calls.push_back("close");
         state = SocketState::Closed;
@@ -469,6 +474,57 @@ TEST(SessionSave, SessionRoundTripsThroughItsFile) {
     EXPECT_EQ(loaded.Script().Module(0).fileName, "%SessionPath%/main.krs");
     std::remove(path.c_str());
     std::remove(again.c_str());
+}
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// tls="yes" and the GMCP packages survive a save and a load; a session without them writes
+// neither, so older files and their readers are unaffected.
+TEST(SessionFile, TlsAndGmcpSupportsRoundTrip) {
+    const std::string file = "/tmp/kestrune-session-" + std::to_string(::getpid()) + "-tls.xml";
+    for (const bool set : {true, false}) {
+        Session saved;
+        saved.SetSessionName("secure");
+        saved.Host = "mud.example.org";
+        saved.Tls = set;
+        saved.GmcpSupports = set ? "Char 1, Room 1" : "";
+        ASSERT_TRUE(SaveSessionFile(file, saved));
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("tls=\"yes\"") != std::string::npos, set);
+        EXPECT_EQ(text.find("<gmcp supports=\"Char 1, Room 1\"/>") != std::string::npos, set);
+        Session loaded;
+        ASSERT_TRUE(LoadSessionFile(file, loaded));
+        EXPECT_EQ(loaded.Tls, set);
+        EXPECT_EQ(loaded.GmcpSupports, saved.GmcpSupports);
+    }
+    std::remove(file.c_str());
+}
+
+TEST(SessionConnection, TlsSessionConnectsWithTlsAndNamesARefusedCertificate) {
+    std::vector<std::string> log;
+    auto owned = std::make_unique<FakeSocket>(log);
+    FakeSocket* socket = owned.get();
+    Session session(std::move(owned));
+    RecordingObserver observer(log);
+    session.SetObserver(&observer);
+    session.Host = "mud.example.org";
+    session.Port = 4000;
+    session.Tls = true;
+    session.AcceptedFingerprint = "AB:CD";
+    session.Connect();
+    EXPECT_EQ(log[1], "connect mud.example.org 4000 tls [AB:CD]");
+    log.clear();
+    socket->listener->OnSocketCertificate("12:34", "The certificate is self-signed, and untrusted");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "shown \n#The certificate of mud.example.org port 4000 failed the check: "
+                       "The certificate is self-signed, and untrusted.\n#Its SHA-256 fingerprint "
+                       "is 12:34.",
+                       "close", "state 0"}));
 }
 
 }  // namespace

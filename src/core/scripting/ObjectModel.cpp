@@ -10,6 +10,7 @@
 #include "core/commands/RuleItems.h"
 #include "core/media/MediaHandler.h"
 #include "core/scripting/ApplicationPort.h"
+#include "core/scripting/JsonValues.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/scripting/ScriptValues.h"
 #include "core/session/OpenSessionList.h"
@@ -903,6 +904,12 @@ const ApplicationRow kApplicationMembers[] = {
          app.application().NewSession();
          return Variant();
      }},
+    // The script's text stands for the bytes of the JSON (as OnGMCP hands them over), and
+    // JsonText gives bytes for SendGMCP/SendMSDP; neither needs a main window.
+    {u"JsonParse", Access::Method, 1, 1,
+     [](ApplicationObject&, InvokeKind, Args& a) { return JsonParse(Text(a, 0)); }},
+    {u"JsonText", Access::Method, 1, 1,
+     [](ApplicationObject&, InvokeKind, Args& a) { return TextValue(JsonText(a[0])); }},
 };
 std::span<const ApplicationRow> ApplicationObject::Members() {
     return kApplicationMembers;

@@ -1,5 +1,6 @@
 #include "app/dialogs/ConnectionDialog.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -21,6 +22,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_name(new QLineEdit(this)),
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
+      m_tls(new QCheckBox(QStringLiteral("Use &TLS"), this)),
       m_message(new QLabel(this)),
       m_button(new QPushButton(QStringLiteral("&OK"), this)) {
     setWindowTitle(QStringLiteral("Connection"));
@@ -29,6 +31,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_name->setObjectName(QStringLiteral("txtName"));
     m_host->setObjectName(QStringLiteral("txtHost"));
     m_port->setObjectName(QStringLiteral("txtPort"));
+    m_tls->setObjectName(QStringLiteral("chkTls"));
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
     m_message->setWordWrap(true);
@@ -41,12 +44,13 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 1);
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
-    grid->addWidget(m_message, 4, 0);
-    grid->addWidget(m_button, 4, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(m_tls, 4, 0, 1, 2);
+    grid->addWidget(m_message, 5, 0);
+    grid->addWidget(m_button, 5, 1, Qt::AlignRight | Qt::AlignBottom);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    // 4065 x 2535 twips at 15 twips per pixel.
-    setFixedSize(271, 169);
+    // 4065 x 2535 twips at 15 twips per pixel, and a row for the TLS box.
+    setFixedSize(271, 193);
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
@@ -74,6 +78,7 @@ void ConnectionDialog::BindTo(Session& session) {
     m_port->setText(QString::number(session.Port));
     m_host->setText(fromCp1252(session.Host));
     m_name->setText(fromCp1252(session.SessionName()));
+    m_tls->setChecked(session.Tls);
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));
@@ -107,6 +112,7 @@ void ConnectionDialog::storeValues() {
         m_session->Port = *port;
     }
     m_session->Host = toCp1252(m_host->text());
+    m_session->Tls = m_tls->isChecked();
     m_session->SetSessionName(toCp1252(m_name->text()));
 }
 

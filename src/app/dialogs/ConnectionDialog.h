@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,7 @@ public:
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
+    QCheckBox* tlsBox() const { return m_tls; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
 
@@ -46,6 +48,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_host;
     QLineEdit* m_port;
+    QCheckBox* m_tls;  // the session's tls="yes"
     QLabel* m_message;
     QPushButton* m_button;
 };

@@ -108,7 +108,13 @@ void Session::Connect() {
         profile.tls = Tls;
         telnet_.SetProfile(profile);
         if (Tls) {
-            socket_->ConnectTls(Host, Port, AcceptedFingerprint);
+            // A fingerprint given for this session wins; otherwise the one the player trusted
+            // before for this host and port (the desktop's stored pin).
+            trustedFingerprint_ = AcceptedFingerprint;
+            if (trustedFingerprint_.empty() && observer_) {
+                trustedFingerprint_ = observer_->TrustedFingerprint(Host, Port);
+            }
+            socket_->ConnectTls(Host, Port, trustedFingerprint_);
         } else {
             socket_->Connect(Host, Port);
         }
@@ -160,7 +166,11 @@ void Session::OnSocketError(const std::string& description) {
 void Session::OnSocketCertificate(const std::string& fingerprint, const std::string& problem) {
     WriteStatus("\r\n#The certificate of " + Host + " port " + std::to_string(Port) +
                 " failed the check: " + problem + ".\r\n#Its SHA-256 fingerprint is " +
-                fingerprint + ".");
+                fingerprint + "." +
+                (trustedFingerprint_.empty()
+                     ? std::string()
+                     : "\r\n#Warning: this is not the certificate trusted before (" +
+                           trustedFingerprint_ + ")."));
     if (socket_) {
         socket_->Close();
     }

@@ -40,6 +40,11 @@ public:
     // desktop asks whether to trust it.
     virtual void CertificateRefused(const std::string& /*fingerprint*/,
                                     const std::string& /*problem*/) {}
+    // The fingerprint the player trusts for a TLS host and port, empty for none; asked when a
+    // TLS connection starts without an AcceptedFingerprint.
+    virtual std::string TrustedFingerprint(const std::string& /*host*/, std::int32_t /*port*/) {
+        return {};
+    }
     // UpdateLayout was asked for (after a file set the command box height, for instance).
     virtual void LayoutRequested() {}
     // The edit commands of the window, asked for by a script. Without a window they do nothing.
@@ -218,7 +223,9 @@ private:
     std::string promptLine_;     // the server's text since its last line feed
     bool afterPrompt_ = false;   // the server's next text starts on a new line
     bool badGmcpLogged_ = false;
-    int shownPieces_ = 0;  // pieces of the current chunk that went through the stages
+    int shownPieces_ = 0;
+    std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the
+                                      // current chunk that went through the stages
 };
 
 }  // namespace kestrune

@@ -523,8 +523,22 @@ TEST(SessionConnection, TlsSessionConnectsWithTlsAndNamesARefusedCertificate) {
     EXPECT_EQ(log, (std::vector<std::string>{
                        "shown \n#The certificate of mud.example.org port 4000 failed the check: "
                        "The certificate is self-signed, and untrusted.\n#Its SHA-256 fingerprint "
-                       "is 12:34.",
+                       "is 12:34.\n#Warning: this is not the certificate trusted before (AB:CD).",
                        "close", "state 0"}));
+    // Without a fingerprint of its own, the session asks its window for the stored one.
+    struct Pins : RecordingObserver {
+        using RecordingObserver::RecordingObserver;
+        std::string TrustedFingerprint(const std::string& host, std::int32_t port) override {
+            events.push_back("pin? " + host + ":" + std::to_string(port));
+            return "EF:01";
+        }
+    } pins(log);
+    session.SetObserver(&pins);
+    session.AcceptedFingerprint.clear();
+    log.clear();
+    session.Connect();
+    EXPECT_EQ(log[1], "pin? mud.example.org:4000");
+    EXPECT_EQ(log[2], "connect mud.example.org 4000 tls [EF:01]");
 }
 
 }  // namespace

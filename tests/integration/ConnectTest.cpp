@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/Deflater.h"
+#include "support/ReflectingServer.h"
 #include "support/RunProcess.h"
 #include "support/ScriptedServer.h"
 #include "support/TelnetdServer.h"
@@ -94,6 +95,21 @@ TEST(CliConnect, CurrentServerProtocolsOverMccp2) {
     EXPECT_NE(run.out.find("Welcome\nhp> look Test MUD at hp> \nA room.\nplain again\n"),
               std::string::npos)
         << run.out;
+}
+
+// A server that acknowledges everything the client says: the client answers its opening, then
+// the acknowledgements of its own answers change nothing and the exchange ends at once.
+TEST(CliConnect, ReflectingServerCannotStartALoop) {
+    test::ReflectingServer server;
+    server.Start();
+    const auto run = RunProcess(kCli, {"connect", "127.0.0.1", std::to_string(server.port())}, "");
+    EXPECT_TRUE(server.Finish()) << server.failure();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The opening is answered (one round with negotiations), its reflection is not.
+    EXPECT_EQ(server.rounds(), 1) << server.negotiations();
+    EXPECT_GT(server.negotiations(), 0);
+    EXPECT_LE(server.negotiations(), 28);  // at most one answer per request of the opening
+    EXPECT_NE(run.out.find("#Connection closed."), std::string::npos) << run.out;
 }
 
 // Typed input is UTF-8 and goes out in the session's code page; input already in that code page

@@ -53,6 +53,7 @@ public:
     void OnSocketError(const std::string& description) override {
         events.push_back(description.empty() ? "error without text" : "error");
     }
+    void OnSocketQuiet() override { events.push_back("quiet"); }
     void OnSocketCertificate(const std::string& fingerprint, const std::string& what) override {
         events.push_back("certificate " + fingerprint);
         problem = what;
@@ -182,6 +183,23 @@ TEST(QtSocket, WhatCameDuringANestedEventLoopArrivesAfterIt) {
         EXPECT_EQ(listener.events, expected);
         EXPECT_EQ(server.Failure(), "");
     }
+}
+
+// After data, once nothing more has come for a while, the listener hears of the quiet once.
+TEST(QtSocket, QuietAfterDataIsReported) {
+    ScriptedServer server;
+    server.Send("Login: ").Expect("bob\r\n").Close();
+    server.Start();
+    QtSocket socket;
+    RecordingListener listener(socket);
+    socket.SetListener(&listener);
+    socket.Connect("127.0.0.1", server.port());
+    ASSERT_TRUE(SpinUntil([&] { return listener.data == "Login: "; }));
+    ASSERT_TRUE(SpinUntil([&] { return listener.events.size() == 2; }));
+    EXPECT_EQ(listener.events[1], "quiet");
+    socket.SendData("bob\r\n");
+    ASSERT_TRUE(SpinUntil([&] { return listener.events.size() == 3; }));
+    EXPECT_EQ(listener.events[2], "close");
 }
 
 // A TLS server of the test's own with a self-signed certificate made for it: the check fails and

@@ -36,6 +36,9 @@ public:
     // reported for it.
     virtual void OnSocketCertificate(const std::string& /*fingerprint*/,
                                      const std::string& /*problem*/) {}
+    // No data has arrived for kQuietMilliseconds since the last data arrival.
+    virtual void OnSocketQuiet() {}
+    static constexpr int kQuietMilliseconds = 150;
 };
 
 // An outgoing TCP connection carrying bytes: every char of a string is one byte on the wire.

@@ -180,6 +180,16 @@ void Session::OnSocketCertificate(const std::string& fingerprint, const std::str
     }
 }
 
+void Session::OnSocketQuiet() {
+    InputQuiet();
+}
+
+void Session::InputQuiet() {
+    if (!promptLine_.empty()) {
+        CmdHandler().Script().RunEvent("OnPrompt", {std::exchange(promptLine_, {})});
+    }
+}
+
 void Session::OnSocketDataArrival() {
     ReceiveData(socket_->GetData());
 }

@@ -176,6 +176,10 @@ public:
     std::string ServerInfo(const std::string& name) const;
     const TelnetLayer& Telnet() const { return telnet_; }
 
+    // No data for a while: a line the server left open without GA or EOR is offered to the
+    // modules' OnPrompt, once; the screen is left as the bytes made it.
+    void InputQuiet();
+
     // With no socket: count as connected and record what would be sent (kestrune-cli replay).
     void SetConnectedWithoutSocket(std::function<void(std::string_view)> send);
 
@@ -185,6 +189,7 @@ private:
     void OnSocketDataArrival() override;
     void OnSocketError(const std::string& description) override;
     void OnSocketCertificate(const std::string& fingerprint, const std::string& problem) override;
+    void OnSocketQuiet() override;
 
     // TelnetObserver: negotiation answers leave at once, from inside the telnet layer.
     void TelnetSend(std::string_view bytes) override;

@@ -30,6 +30,13 @@ QtSocket::QtSocket(QObject* parent) : QObject(parent) {
         }
     });
     connect(&m_socket, &QSslSocket::sslErrors, this, &QtSocket::onSslErrors);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(SocketListener::kQuietMilliseconds);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        if (m_listener && m_socket.state() == QAbstractSocket::ConnectedState) {
+            m_listener->OnSocketQuiet();
+        }
+    });
 }
 
 QtSocket::~QtSocket() {
@@ -113,6 +120,7 @@ void QtSocket::onSslErrors(const QList<QSslError>& errors) {
 }
 
 void QtSocket::Close() {
+    m_quiet.stop();
     m_peerClosed = false;
     m_closing = true;
     m_socket.abort();
@@ -193,6 +201,7 @@ void QtSocket::deliver() {
             const QScopedValueRollback<bool> inArrival(m_inArrival, true);
             m_listener->OnSocketDataArrival();
         }
+        m_quiet.start();
         if (m_socket.bytesAvailable() > 0 || m_peerClosed) {
             QMetaObject::invokeMethod(this, &QtSocket::deliver, Qt::QueuedConnection);
         }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSslError>
 #include <QSslSocket>
+#include <QTimer>
 
 #include "core/ports/Socket.h"
 
@@ -49,6 +50,7 @@ private:
     bool m_tls = false;
     std::string m_accepted;  // the fingerprint the user trusts, normalised
     bool m_certificateRefused = false;
+    QTimer m_quiet;  // restarted by every data arrival; its timeout is OnSocketQuiet
     SocketListener* m_listener = nullptr;
     // Set while Close runs, so that Qt's disconnected signal from our own close reports nothing.
     bool m_closing = false;

@@ -252,3 +252,29 @@ TEST_F(ScriptFixture, ProtocolEventsReachTheModules) {
 
 }  // namespace
 }  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// Without GA or EOR nothing is guessed on the screen: a line left open when the input goes quiet
+// is offered to OnPrompt once, a finished line or one already offered is not.
+TEST_F(ScriptFixture, QuietInputOffersTheOpenLineToOnPrompt) {
+    AddModule(
+        "prompt",
+        "Dim seen\r\nSub OnPrompt(Text)\r\n  seen = seen & \"[\" & Text & \"]\"\r\nEnd Sub\r\n");
+    host->ApplyChanges();
+    session.ReceiveData("Welcome\r\nLogin: ");
+    session.InputQuiet();
+    session.InputQuiet();
+    session.ReceiveData("bob\r\n");
+    session.InputQuiet();
+    session.ReceiveData("Pass");
+    session.ReceiveData("word: ");
+    session.InputQuiet();
+    EXPECT_EQ(Eval("#=seen"), "[Login: ][Password: ]");
+    EXPECT_EQ(session.Terminal().LiveRowText(session.Terminal().Cursor().row), "Password:");
+    EXPECT_EQ(session.Terminal().Cursor().column, 10);
+}
+
+}  // namespace
+}  // namespace kestrune::test

@@ -10,11 +10,15 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "base/Error.h"
 #include "platform/net/QtSocket.h"
+#include "support/RunProcess.h"
 #include "support/ScriptedServer.h"
 
 namespace kestrune {
@@ -202,6 +206,42 @@ TEST(QtSocket, QuietAfterDataIsReported) {
     EXPECT_EQ(listener.events[2], "close");
 }
 
+// A self-signed certificate made for the test (openssl), with its SHA-256 fingerprint.
+struct TestCertificate {
+    bool ok = false;
+    QSslCertificate certificate;
+    QSslKey key;
+    std::string fingerprint;
+};
+
+TestCertificate MakeCertificate() {
+    TestCertificate made;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        return made;
+    }
+    const std::string cert = dir.filePath("cert.pem").toStdString();
+    const std::string key = dir.filePath("key.pem").toStdString();
+    const std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=kestrune-test -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return made;
+    }
+    const auto certificates = QSslCertificate::fromPath(QString::fromStdString(cert));
+    QFile keyFile(QString::fromStdString(key));
+    if (certificates.size() != 1 || !keyFile.open(QIODevice::ReadOnly)) {
+        return made;
+    }
+    made.certificate = certificates[0];
+    made.key = QSslKey(&keyFile, QSsl::Ec);
+    made.fingerprint = QtSocket::NormalFingerprint(
+        made.certificate.digest(QCryptographicHash::Sha256).toHex().toStdString());
+    made.ok = !made.key.isNull() && !made.fingerprint.empty();
+    return made;
+}
+
 // A TLS server of the test's own with a self-signed certificate made for it: the check fails and
 // names the certificate's SHA-256 fingerprint; trusting exactly that fingerprint connects, and
 // another one is refused again.
@@ -209,27 +249,14 @@ TEST(QtSocket, TlsCertificateIsCheckedAndAnAcceptedFingerprintConnects) {
     if (!QSslSocket::supportsSsl()) {
         GTEST_SKIP() << "no TLS backend";
     }
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string cert = dir.filePath("cert.pem").toStdString();
-    const std::string key = dir.filePath("key.pem").toStdString();
-    const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-        "-subj /CN=kestrune-test -keyout '" +
-        key + "' -out '" + cert + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const auto certificates = QSslCertificate::fromPath(QString::fromStdString(cert));
-    ASSERT_EQ(certificates.size(), 1);
-    QFile keyFile(QString::fromStdString(key));
-    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
-    const QSslKey privateKey(&keyFile, QSsl::Ec);
-    const std::string fingerprint = QtSocket::NormalFingerprint(
-        certificates[0].digest(QCryptographicHash::Sha256).toHex().toStdString());
+    const TestCertificate made = MakeCertificate();
+    ASSERT_TRUE(made.ok);
+    const std::string& fingerprint = made.fingerprint;
 
     QSslServer server;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(certificates[0]);
-    configuration.setPrivateKey(privateKey);
+    configuration.setLocalCertificate(made.certificate);
+    configuration.setPrivateKey(made.key);
     server.setSslConfiguration(configuration);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
@@ -259,6 +286,63 @@ TEST(QtSocket, TlsCertificateIsCheckedAndAnAcceptedFingerprintConnects) {
             EXPECT_EQ(socket.State(), SocketState::Closed);
         }
         socket.Close();
+    }
+}
+
+// kestrune-cli connect --tls against the same kind of server: refused with the fingerprint
+// named, then connected with --accept-fingerprint given in another spelling.
+TEST(CliConnectTls, RefusesThenAcceptsTheGivenFingerprint) {
+    if (!QSslSocket::supportsSsl()) {
+        GTEST_SKIP() << "no TLS backend";
+    }
+    const TestCertificate made = MakeCertificate();
+    ASSERT_TRUE(made.ok);
+    QSslServer server;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(made.certificate);
+    configuration.setPrivateKey(made.key);
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
+        while (QTcpSocket* peer = server.nextPendingConnection()) {
+            peer->write("secure hello\r\n");
+            peer->disconnectFromHost();
+        }
+    });
+    std::string spelled;  // lower case, no colons
+    for (const char c : made.fingerprint) {
+        if (c != ':') {
+            spelled.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        }
+    }
+    const std::string cli = std::string(KESTRUNE_BINARY_DIR) + "/bin/kestrune-cli";
+    const std::string port = std::to_string(server.serverPort());
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"connect", "--tls", "127.0.0.1", port},
+         1,
+         "#Its SHA-256 fingerprint is " + made.fingerprint + "."},
+        {{"connect", "--tls", "--accept-fingerprint", spelled, "127.0.0.1", port},
+         0,
+         "secure hello\n"},
+    };
+    for (const Case& c : cases) {
+        test::ProcessResult run;
+        std::atomic<bool> done = false;
+        std::thread child([&] {
+            run = test::RunProcess(cli, c.args, "");
+            done = true;
+        });
+        // The server lives on this thread's event loop while the program runs.
+        const bool ended = SpinUntil([&] { return done.load(); });
+        child.join();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
     }
 }
 

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6opengl6-dev
   libgl-dev libxkbcommon-dev
-  libpcre2-dev libpugixml-dev libsqlite3-dev
+  libpcre2-dev libpugixml-dev libsqlite3-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev fluidsynth fluid-soundfont-gm
   libvterm-dev lua5.4

@@ -148,7 +148,7 @@ void Kestrune(benchmark::State& state, const std::string& (*corpusOf)()) {
         vt.TabWidth = 8;
         std::size_t returned = 0;
         FeedInChunks(corpus, chunk, [&](const char* p, std::size_t n) {
-            returned += vt.AddToAnsiBuffer(std::string_view(p, n)).size();
+            returned += vt.Receive(std::string_view(p, n)).size();
         });
         benchmark::DoNotOptimize(returned);
         benchmark::DoNotOptimize(vt.LiveCell(0, 0));

@@ -21,11 +21,15 @@ namespace kestrune::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [HOST PORT]\n"
+    "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--tls]\n"
+    "                            [--accept-fingerprint SHA256] [HOST PORT]\n"
     "A live session without a display. Each line of standard input is evaluated as the command\n"
     "box would hand it over; what the terminal shows goes to standard output. HOST PORT override\n"
     "the session file's connection. Ends when the connection closes or on Ctrl+C; the end of\n"
-    "standard input only stops the reading.\n";
+    "standard input only stops the reading. --tls connects with TLS and checks the certificate\n"
+    "against the system's store; one that fails ends the attempt, naming the problem and its\n"
+    "SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex, colons\n"
+    "optional).\n";
 
 // Ctrl+C arrives as a signal; the handler only writes to a pipe, which the event loop watches.
 int g_interruptPipe[2] = {-1, -1};
@@ -154,7 +158,33 @@ void ConsoleObserver::startInput() {
 
 }  // namespace
 
-int runConnect(const Args& args) {
+int runConnect(const Args& allArgs) {
+    // The TLS options are connect's own; the rest are shared with the other subcommands.
+    Args args;
+    bool tls = false;
+    std::string fingerprint;
+    for (std::size_t i = 0; i < allArgs.size(); ++i) {
+        if (allArgs[i] == "--") {
+            args.insert(args.end(), allArgs.begin() + static_cast<std::ptrdiff_t>(i),
+                        allArgs.end());
+            break;
+        }
+        if (allArgs[i] == "--tls") {
+            tls = true;
+        } else if (allArgs[i] == "--accept-fingerprint") {
+            if (i + 1 == allArgs.size()) {
+                return fail("--accept-fingerprint needs a value", 2);
+            }
+            fingerprint = QtSocket::NormalFingerprint(allArgs[++i]);
+            if (fingerprint.empty()) {
+                return fail("--accept-fingerprint takes a SHA-256 fingerprint in hex, not '" +
+                                allArgs[i] + "'",
+                            2);
+            }
+        } else {
+            args.push_back(allArgs[i]);
+        }
+    }
     SessionOptions options;
     std::vector<std::string> positional;
     if (const int status = ParseSessionOptions(args, kHelp, options, positional); status >= 0) {
@@ -183,6 +213,12 @@ int runConnect(const Args& args) {
     }
     if (session.Host.empty()) {
         return fail("no host: give HOST PORT or a session file with a connection", 2);
+    }
+    if (tls) {
+        session.Tls = true;
+    }
+    if (!fingerprint.empty()) {
+        session.AcceptedFingerprint = fingerprint;
     }
 
     InputReader input(session);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,19 @@ TEST_F(ConnectionDialogTest, CloseCommandStoresWithoutConnecting) {
     EXPECT_EQ(session().SessionName(), "Renamed");
     EXPECT_EQ(session().Port, 4001);
     EXPECT_FALSE(connectAttempted());
+}
+
+TEST_F(ConnectionDialogTest, TlsBoxFollowsTheSession) {
+    for (const bool tls : {true, false}) {
+        session().Tls = tls;
+        ConnectionDialog dialog;
+        dialog.BindTo(session());
+        EXPECT_EQ(dialog.tlsBox()->isChecked(), tls);
+        dialog.tlsBox()->setChecked(!tls);
+        dialog.show();
+        dialog.close();
+        EXPECT_EQ(session().Tls, !tls);
+    }
 }
 
 TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {

@@ -290,3 +290,77 @@ TEST_F(SessionWindowTest, ShowOptionsRefusesPagesOutsideTheRange) {
 
 }  // namespace
 }  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// A socket that records its TLS attempts; the test plays the certificate check's outcome.
+class TlsRecordingSocket : public Socket {
+public:
+    explicit TlsRecordingSocket(std::vector<std::string>& log) : attempts(log) {}
+    void SetListener(SocketListener* l) override { listener = l; }
+    void Connect(const std::string&, std::int32_t) override { attempts.emplace_back("plain"); }
+    void ConnectTls(const std::string& host, std::int32_t port,
+                    const std::string& accepted) override {
+        attempts.push_back(host + ":" + std::to_string(port) + " [" + accepted + "]");
+        state = SocketState::Connecting;
+    }
+    void Close() override { state = SocketState::Closed; }
+    void SendData(std::string_view) override {}
+    std::size_t BytesWaiting() const override { return 0; }
+    std::string GetData() override { return {}; }
+    SocketState State() const override { return state; }
+    std::string RemoteHost() const override { return "127.0.0.1"; }
+    std::int32_t RemotePort() const override { return 992; }
+
+    std::vector<std::string>& attempts;
+    SocketListener* listener = nullptr;
+    SocketState state = SocketState::Closed;
+};
+
+// A refused certificate asks "Trust this certificate for HOST:PORT?"; No leaves it refused, Yes
+// stores the pin and connects again with it, and a later session to the same place uses the
+// pin without asking.
+TEST_F(AppFixture, RefusedCertificateIsTrustedOnlyWhenThePlayerSaysSo) {
+    const std::string fingerprint = "AB:CD:EF";
+    for (const bool trust : {false, true}) {
+        std::vector<std::string> attempts;
+        auto owned = std::make_unique<TlsRecordingSocket>(attempts);
+        TlsRecordingSocket* socket = owned.get();
+        SessionWindow window(std::move(owned));
+        window.session().Host = "mud.example.org";
+        window.session().Port = 992;
+        window.session().Tls = true;
+        DialogServices services;
+        services.message = [&](QWidget*, QMessageBox::Icon, const QString& text,
+                               QMessageBox::StandardButtons) {
+            messages.push_back({QMessageBox::Warning, text});
+            return trust ? QMessageBox::Yes : QMessageBox::No;
+        };
+        setDialogServices(services);
+        messages.clear();
+        window.session().Connect();
+        socket->listener->OnSocketCertificate(fingerprint, "The certificate is self-signed");
+        QApplication::processEvents();  // the question is asked once the refusal is handled
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.startsWith(
+            QStringLiteral("Trust this certificate for mud.example.org:992?")));
+        EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(fingerprint)));
+        const std::vector<std::string> expected =
+            trust ? std::vector<std::string>{"mud.example.org:992 []",
+                                             "mud.example.org:992 [" + fingerprint + "]"}
+                  : std::vector<std::string>{"mud.example.org:992 []"};
+        EXPECT_EQ(attempts, expected);
+    }
+    // The pin is kept: another session to the same host and port offers it at once.
+    std::vector<std::string> attempts;
+    SessionWindow later(std::make_unique<TlsRecordingSocket>(attempts));
+    later.session().Host = "mud.example.org";
+    later.session().Port = 992;
+    later.session().Tls = true;
+    later.session().Connect();
+    EXPECT_EQ(attempts, (std::vector<std::string>{"mud.example.org:992 [" + fingerprint + "]"}));
+}
+
+}  // namespace
+}  // namespace kestrune

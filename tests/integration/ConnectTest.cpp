@@ -3,6 +3,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/Deflater.h"
+#include "support/ReflectingServer.h"
 #include "support/RunProcess.h"
 #include "support/ScriptedServer.h"
 #include "support/TelnetdServer.h"
@@ -47,6 +49,67 @@ TEST(CliConnect, RunsTheSessionFilesRules) {
         "k orc\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(server.Failure(), "") << run.out;
+    EXPECT_NE(run.out.find("#Connection closed."), std::string::npos) << run.out;
+}
+
+// A server that offers everything a current game server does. Everything after its MCCP2 start
+// is compressed: GMCP answered with Core.Hello and Core.Supports.Set from the session file,
+// MSSP read, CHARSET UTF-8 agreed, MXP refused, and the prompt shown at once and handed to the
+// module's OnPrompt, which reads the MSSP name and sends a command.
+TEST(CliConnect, CurrentServerProtocolsOverMccp2) {
+    const std::string iac = "\xff";
+    const auto sb = [&](const std::string& body) { return iac + "\xfa" + body + iac + "\xf0"; };
+    test::Deflater deflater;
+    ScriptedServer server;
+    server
+        .Send(iac + "\xfb\x56" + iac + "\xfb\xc9" + iac + "\xfb\x46" + iac + "\xfb\x2a" + iac +
+              "\xfb\x5b")
+        .Expect(iac + "\xfe\x5b")  // the last answer: MXP refused
+        .Send(sb("\x56") + deflater.Compress(sb("\x46\x01NAME\x02Test MUD\x01PLAYERS\x02"
+                                                "3") +
+                                             sb("\x2a\x01;ISO-8859-1;UTF-8") +
+                                             sb("\xc9"
+                                                "Char.Vitals {\"hp\":7}") +
+                                             "Welcome\r\nhp> " + iac + "\xf9"))
+        .Expect("look Test MUD at hp> \r\n")
+        .Send(deflater.Compress("A room.\r\n", true) + "plain again\r\n")
+        .Close();
+    server.Start();
+    const auto run = RunProcess(kCli,
+                                {"connect", "--session", kData + "/Protocols.xml", "127.0.0.1",
+                                 std::to_string(server.port())},
+                                "");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(server.Failure(), "") << server.Received();
+    const std::string version = KESTRUNE_VERSION;
+    EXPECT_EQ(server.Received(), iac + "\xfd\x56" + iac + "\xfd\xc9" +
+                                     sb("\xc9"
+                                        "Core.Hello {\"client\":\"Kestrune\",\"version\":\"" +
+                                        version + "\"}") +
+                                     sb("\xc9"
+                                        "Core.Supports.Set [\"Char 1\",\"Room 1\"]") +
+                                     iac + "\xfd\x46" + iac + "\xfd\x2a" + iac + "\xfe\x5b" +
+                                     sb("\x2a\x02UTF-8") +
+                                     sb("\xc9"
+                                        "Char.Ack {\"hp\":7}") +
+                                     "look Test MUD at hp> \r\n");
+    EXPECT_NE(run.out.find("Welcome\nhp> look Test MUD at hp> \nA room.\nplain again\n"),
+              std::string::npos)
+        << run.out;
+}
+
+// A server that acknowledges everything the client says: the client answers its opening, then
+// the acknowledgements of its own answers change nothing and the exchange ends at once.
+TEST(CliConnect, ReflectingServerCannotStartALoop) {
+    test::ReflectingServer server;
+    server.Start();
+    const auto run = RunProcess(kCli, {"connect", "127.0.0.1", std::to_string(server.port())}, "");
+    EXPECT_TRUE(server.Finish()) << server.failure();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // The opening is answered (one round with negotiations), its reflection is not.
+    EXPECT_EQ(server.rounds(), 1) << server.negotiations();
+    EXPECT_GT(server.negotiations(), 0);
+    EXPECT_LE(server.negotiations(), 28);  // at most one answer per request of the opening
     EXPECT_NE(run.out.find("#Connection closed."), std::string::npos) << run.out;
 }
 

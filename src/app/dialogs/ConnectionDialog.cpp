@@ -1,5 +1,6 @@
 #include "app/dialogs/ConnectionDialog.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_name(new QLineEdit(this)),
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
+      m_tls(new QCheckBox(QStringLiteral("Use &TLS"), this)),
       m_message(new QLabel(this)),
       m_button(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -31,6 +33,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_name->setObjectName(QStringLiteral("txtName"));
     m_host->setObjectName(QStringLiteral("txtHost"));
     m_port->setObjectName(QStringLiteral("txtPort"));
+    m_tls->setObjectName(QStringLiteral("chkTls"));
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -44,16 +47,18 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 1);
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
-    grid->addWidget(m_message, 4, 0, 1, 2);
+    grid->addWidget(m_tls, 4, 0, 1, 2);
+    grid->addWidget(m_message, 5, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    grid->addLayout(buttons, 6, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the row of buttons.
-    setFixedSize(271, 205);
+    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the TLS box and the row of
+    // buttons.
+    setFixedSize(271, 229);
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
@@ -85,6 +90,7 @@ void ConnectionDialog::BindTo(Session& session) {
     m_port->setText(QString::number(session.Port));
     m_host->setText(fromCp1252(session.Host));
     m_name->setText(fromCp1252(session.SessionName()));
+    m_tls->setChecked(session.Tls);
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));
@@ -118,6 +124,7 @@ void ConnectionDialog::storeValues() {
         m_session->Port = *port;
     }
     m_session->Host = toCp1252(m_host->text());
+    m_session->Tls = m_tls->isChecked();
     m_session->SetSessionName(toCp1252(m_name->text()));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,7 @@ public:
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
+    QCheckBox* tlsBox() const { return m_tls; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -48,6 +50,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_host;
     QLineEdit* m_port;
+    QCheckBox* m_tls;  // the session's tls="yes"
     QLabel* m_message;
     QPushButton* m_button;
     QPushButton* m_cancel;

@@ -23,6 +23,7 @@
 #include "app/shell/MainWindow.h"
 #include "base/Error.h"
 #include "core/persistence/SessionFileWriter.h"
+#include "core/persistence/SettingsStore.h"
 #include "core/session/SessionFileBinding.h"
 #include "core/terminal/Terminal.h"
 
@@ -360,6 +361,48 @@ bool SessionWindow::Save(bool saveAs) {
 
 void SessionWindow::ShowOptions(int page) {
     m_session->ShowOptions(page);  // checks the page, then comes back to OptionsRequested
+}
+
+namespace {
+
+// The certificates the player trusts: one value per "HOST:PORT", its SHA-256 fingerprint.
+constexpr std::string_view kCertificatesKey = "Software\\Kestrune\\Certificates";
+
+}  // namespace
+
+std::string SessionWindow::TrustedFingerprint(const std::string& host, std::int32_t port) {
+    try {
+        const SettingValue value = SettingsStore().GetSetting(HKEY_LOCAL_MACHINE, kCertificatesKey,
+                                                              host + ":" + std::to_string(port));
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            return *text;
+        }
+    } catch (const Error&) {
+        // No pin stored for it: the certificate must pass the system's check.
+    }
+    return {};
+}
+
+void SessionWindow::CertificateRefused(const std::string& fingerprint, const std::string& problem) {
+    const std::string where = m_session->Host + ":" + std::to_string(m_session->Port);
+    const QString text = QStringLiteral("Trust this certificate for %1?\n\n%2\n\nSHA-256: %3")
+                             .arg(fromCp1252(where), fromCp1252(problem), fromCp1252(fingerprint));
+    // Asked after the refusal has been handled, not from inside the socket's signal.
+    QTimer::singleShot(0, this, [this, text, where, fingerprint] {
+        if (showMessage(this, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) !=
+            QMessageBox::Yes) {
+            return;
+        }
+        try {
+            SettingsStore store;
+            store.CreateKey(HKEY_LOCAL_MACHINE, kCertificatesKey);
+            store.SetSetting(HKEY_LOCAL_MACHINE, kCertificatesKey, where, fingerprint);
+        } catch (const Error& e) {
+            showMessage(this, QMessageBox::Warning, fromCp1252(e.description));
+            return;
+        }
+        m_session->Connect();
+    });
 }
 
 void SessionWindow::OptionsRequested(std::int32_t page) {

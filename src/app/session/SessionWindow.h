@@ -107,6 +107,8 @@ private:
     void OptionsRequested(std::int32_t page) override;
     std::optional<std::string> ChooseSaveFileName(const std::string& title,
                                                   const std::string& fileName) override;
+    void CertificateRefused(const std::string& fingerprint, const std::string& problem) override;
+    std::string TrustedFingerprint(const std::string& host, std::int32_t port) override;
 
     void writeScreenDump();
     void followEcho();

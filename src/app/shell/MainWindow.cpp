@@ -292,6 +292,22 @@ void MainWindow::createActions() {
         connect(*item.action, &QAction::triggered, this, page(item.page));
     }
 
+    m_sessionServerInfoAction = make(QStringLiteral("Server &information"), [this] {
+        SessionWindow* s = activeSession();
+        if (s == nullptr) {
+            return;
+        }
+        // What the server said about itself through MSSP, one variable a line.
+        QString text;
+        for (const auto& [name, value] : s->session().Telnet().ServerInfo()) {
+            text += fromCp1252(name) + QStringLiteral(": ") + fromCp1252(value) + u'\n';
+        }
+        if (text.isEmpty()) {
+            text = QStringLiteral("The server has sent no information about itself (MSSP).");
+        }
+        showMessage(this, QMessageBox::Information, text);
+    });
+
     m_windowCascadeAction = make(QStringLiteral("&Cascade"), [this] {
         m_mdiArea->cascadeSubWindows();
         for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
@@ -358,6 +374,8 @@ void MainWindow::createMenus() {
                          m_sessionKeyBindingsAction, m_sessionScriptAction});
     session->addSeparator();
     session->addActions({m_sessionOptionsAction, m_sessionConnectionAction});
+    session->addSeparator();
+    session->addAction(m_sessionServerInfoAction);
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::updateWindowMenu);
@@ -383,7 +401,7 @@ void MainWindow::updateMenus() {
          {m_fileCloseAction, m_fileSaveAction, m_fileSaveAsAction, m_editCutAction,
           m_editCopyAction, m_editPasteAction, m_sessionAliasesAction, m_sessionActionsAction,
           m_sessionSubstitutesAction, m_sessionKeyBindingsAction, m_sessionScriptAction,
-          m_sessionOptionsAction, m_sessionConnectionAction}) {
+          m_sessionOptionsAction, m_sessionConnectionAction, m_sessionServerInfoAction}) {
         a->setEnabled(has);
     }
 }

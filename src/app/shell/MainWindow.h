@@ -131,6 +131,7 @@ public:
     QAction* m_sessionScriptAction = nullptr;
     QAction* m_sessionOptionsAction = nullptr;
     QAction* m_sessionConnectionAction = nullptr;
+    QAction* m_sessionServerInfoAction = nullptr;
     QAction* m_windowCascadeAction = nullptr;
     QAction* m_windowTileHorizontalAction = nullptr;
     QAction* m_windowTileVerticalAction = nullptr;

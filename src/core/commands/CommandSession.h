@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrune {
 
@@ -28,6 +29,10 @@ public:
     virtual void Init(CommandSession& /*session*/) {}
     virtual std::optional<std::string> Evaluate(const std::string& line,
                                                 const MatchCollection* matches) = 0;
+    // Calls a module procedure with text arguments when one by that name exists (OnGMCP,
+    // OnMSDP, OnPrompt); without a script host nothing happens.
+    virtual void RunEvent(const std::string& /*procedure*/,
+                          const std::vector<std::string>& /*args*/) {}
 };
 
 // Until a session is given its real host: nothing is a script call.

@@ -75,6 +75,10 @@ public:
     virtual std::string SessionName() const = 0;
     virtual std::string Host() const = 0;
     virtual std::int32_t Port() const = 0;
+    // <Connection tls="yes">, written only when set, and <gmcp supports="...">, only when
+    // not empty, so files without them are written as before.
+    virtual bool Tls() const { return false; }
+    virtual std::string GmcpSupports() const { return {}; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -98,6 +102,8 @@ public:
     virtual void SetSessionName(const std::string& name) = 0;
     virtual void SetHost(const std::string& host) = 0;
     virtual void SetPort(std::int32_t port) = 0;
+    virtual void SetTls(bool /*tls*/) {}
+    virtual void SetGmcpSupports(const std::string& /*packages*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

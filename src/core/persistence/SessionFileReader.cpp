@@ -153,6 +153,9 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
             }
         }
     });
+    if (const pugi::xml_node gmcp = options.child("gmcp")) {
+        Tolerant([&] { target.SetGmcpSupports(Attr(gmcp, "supports")); });
+    }
     const pugi::xml_node connection = options.child("Connection");
     const std::string name = Attr(connection, "name");
     if (name.empty()) {
@@ -166,6 +169,7 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
             target.SetPort(static_cast<std::int32_t>(*port));
         }
     });
+    Tolerant([&] { target.SetTls(Attr(connection, "tls") == "yes"); });
 }
 
 void ReadPalette(const pugi::xml_node& colors, SessionFileTarget& target) {

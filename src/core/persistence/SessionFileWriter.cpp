@@ -274,7 +274,14 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string name = session.SessionName();
     const std::string host = session.Host();
     const std::string port = std::to_string(session.Port());
-    w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}});
+    if (session.Tls()) {
+        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}, {"tls", "yes"}});
+    } else {
+        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}});
+    }
+    if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
+        w.Empty(2, "gmcp", {{"supports", supports}});
+    }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",
             {{"value", letters}, {"enabled", ToolBox::YesNo(session.WalkLettersEnabled())}});

@@ -10,6 +10,7 @@
 #include "core/commands/RuleItems.h"
 #include "core/media/MediaHandler.h"
 #include "core/scripting/ApplicationPort.h"
+#include "core/scripting/JsonValues.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/scripting/ScriptValues.h"
 #include "core/session/OpenSessionList.h"
@@ -674,6 +675,20 @@ const SessionRow kSessionMembers[] = {
      [](SessionObject& s, InvokeKind, Args& a) {
          return TextValue(s.session().CollapsePath(Text(a, 0)));
      }},
+    {u"SendGMCP", Access::Method, 1, 2,
+     [](SessionObject& s, InvokeKind, Args& a) {
+         s.session().SendGMCP(Text(a, 0), a.has(1) ? Text(a, 1) : std::string());
+         return Variant();
+     }},
+    {u"SendMSDP", Access::Method, 2, 2,
+     [](SessionObject& s, InvokeKind, Args& a) {
+         s.session().SendMSDP(Text(a, 0), Text(a, 1));
+         return Variant();
+     }},
+    {u"ServerInfo", Access::Method, 1, 1,
+     [](SessionObject& s, InvokeKind, Args& a) {
+         return TextValue(s.session().ServerInfo(Text(a, 0)));
+     }},
 };
 std::span<const SessionRow> SessionObject::Members() {
     return kSessionMembers;
@@ -889,6 +904,12 @@ const ApplicationRow kApplicationMembers[] = {
          app.application().NewSession();
          return Variant();
      }},
+    // The script's text stands for the bytes of the JSON (as OnGMCP hands them over), and
+    // JsonText gives bytes for SendGMCP/SendMSDP; neither needs a main window.
+    {u"JsonParse", Access::Method, 1, 1,
+     [](ApplicationObject&, InvokeKind, Args& a) { return JsonParse(Text(a, 0)); }},
+    {u"JsonText", Access::Method, 1, 1,
+     [](ApplicationObject&, InvokeKind, Args& a) { return TextValue(JsonText(a[0])); }},
 };
 std::span<const ApplicationRow> ApplicationObject::Members() {
     return kApplicationMembers;

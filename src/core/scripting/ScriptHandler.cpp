@@ -299,6 +299,21 @@ std::optional<std::string> ScriptHandler::Evaluate(const std::string& line,
     return result;
 }
 
+void ScriptHandler::RunEvent(const std::string& procedure, const std::vector<std::string>& args) {
+    const std::u16string name = ToScript(procedure);
+    if (!HasProcedure(name))
+        return;
+    std::vector<vbs::Variant> values;
+    values.reserve(args.size());
+    for (const std::string& arg : args)
+        values.emplace_back(ToScript(arg));
+    {
+        RunGuard guard(*this);
+        sc_.run(name, std::move(values));  // an error is reported by the error callback
+    }
+    RunPending();
+}
+
 namespace {
 
 // No script text begins with a digit, so a "#" before one is the game's own text: a dbref such as

@@ -50,6 +50,7 @@ public:
     // std::nullopt when the line holds nothing for the host, otherwise the text replacing it.
     std::optional<std::string> Evaluate(const std::string& line,
                                         const MatchCollection* matches) override;
+    void RunEvent(const std::string& procedure, const std::vector<std::string>& args) override;
 
     // The host's settings and module list as a property-bag block; assigning reloads (later,
     // like ApplyChanges, when script code is running). A malformed block throws kestrune::Error

@@ -1,6 +1,7 @@
 #include "core/session/Session.h"
 
 #include <exception>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/ErrorNumbers.h"
@@ -103,7 +104,20 @@ void Session::Connect() {
         if (!socket_) {
             throw Error(kErrorBase, "No network connection is available.", "Session");
         }
-        socket_->Connect(Host, Port);
+        TelnetProfile profile = telnet_.Profile();
+        profile.tls = Tls;
+        telnet_.SetProfile(profile);
+        if (Tls) {
+            // A fingerprint given for this session wins; otherwise the one the player trusted
+            // before for this host and port (the desktop's stored pin).
+            trustedFingerprint_ = AcceptedFingerprint;
+            if (trustedFingerprint_.empty() && observer_) {
+                trustedFingerprint_ = observer_->TrustedFingerprint(Host, Port);
+            }
+            socket_->ConnectTls(Host, Port, trustedFingerprint_);
+        } else {
+            socket_->Connect(Host, Port);
+        }
     } catch (const std::exception& e) {
         WriteStatus("\r\n#Error connecting to " + where + ".\r\n#" + Describe(e));
     }
@@ -123,6 +137,11 @@ void Session::Disconnect() {
 }
 
 void Session::OnSocketConnect() {
+    telnet_.Reset();  // a new connection negotiates from the start
+    incoming_.clear();
+    promptLine_.clear();
+    afterPrompt_ = false;
+    badGmcpLogged_ = false;
     WriteStatus("\r\n#Connected to " + socket_->RemoteHost() + " port " +
                 std::to_string(socket_->RemotePort()) + ".");
     NotifyState();
@@ -142,6 +161,33 @@ void Session::OnSocketError(const std::string& description) {
         socket_->Close();
     }
     NotifyState();
+}
+
+void Session::OnSocketCertificate(const std::string& fingerprint, const std::string& problem) {
+    WriteStatus("\r\n#The certificate of " + Host + " port " + std::to_string(Port) +
+                " failed the check: " + problem + ".\r\n#Its SHA-256 fingerprint is " +
+                fingerprint + "." +
+                (trustedFingerprint_.empty()
+                     ? std::string()
+                     : "\r\n#Warning: this is not the certificate trusted before (" +
+                           trustedFingerprint_ + ")."));
+    if (socket_) {
+        socket_->Close();
+    }
+    NotifyState();
+    if (observer_) {
+        observer_->CertificateRefused(fingerprint, problem);
+    }
+}
+
+void Session::OnSocketQuiet() {
+    InputQuiet();
+}
+
+void Session::InputQuiet() {
+    if (!promptLine_.empty()) {
+        CmdHandler().Script().RunEvent("OnPrompt", {std::exchange(promptLine_, {})});
+    }
 }
 
 void Session::OnSocketDataArrival() {
@@ -184,7 +230,7 @@ void Session::AddToAnsiBuffer(const std::string& text) {
 
 std::string Session::WriteTerminal(std::string_view text) {
     statusEndedOutput_ = false;
-    std::string plain = terminal_->WriteOwnText(text);
+    std::string plain = terminal_->AddToAnsiBuffer(text);
     if (observer_) {
         observer_->TerminalWritten(plain);
     }
@@ -193,6 +239,14 @@ std::string Session::WriteTerminal(std::string_view text) {
 
 void Session::Send(std::string_view bytes) {
     if (socket_) {
+        if (socket_->BytesWaiting() + bytes.size() > kMaxWaitingToSend) {
+            // Shown before the close: what the terminal showed stays, and the commands stay in
+            // the command box's history.
+            WriteStatus("\r\n#The server stopped reading; the connection was closed.");
+            socket_->Close();
+            NotifyState();
+            return;
+        }
         socket_->SendData(bytes);
     } else if (socketlessSend_) {
         socketlessSend_(bytes);
@@ -203,8 +257,42 @@ void Session::Send(std::string_view bytes) {
 
 std::string Session::ReceiveData(std::string data) {
     // The telnet layer comes first: substitutes see the chunk's data with its escape sequences,
-    // but no telnet commands, and the terminal gets what they leave.
-    std::string received = telnet_.Receive(data);
+    // but no telnet commands, and the terminal gets what they leave. A prompt end or a GMCP or
+    // MSDP message shows what came before it first, so they are handled in stream order.
+    shownPieces_ = 0;
+    telnet_.Receive(data, [&](std::string_view piece) { incoming_.append(piece); });
+    // A chunk of telnet commands alone still passes the stages once, as an empty text.
+    ShowIncoming(shownPieces_ == 0);
+    std::string text = std::exchange(shownIncoming_, {});
+    if (!telnet_.CompressionError().empty() && IsConnected()) {
+        // What the stream held before the fault is on the screen already; nothing after it can
+        // be read, so the connection ends here.
+        WriteStatus("\r\n#The server's compressed data is corrupt (" + telnet_.CompressionError() +
+                    "); the connection was closed.");
+        if (socket_) {
+            socket_->Close();
+        }
+        socketlessSend_ = nullptr;
+        NotifyState();
+    }
+    return text;
+}
+
+void Session::ShowIncoming(bool evenEmpty) {
+    if (incoming_.empty() && !evenEmpty) {
+        return;
+    }
+    ++shownPieces_;
+    std::string received = std::exchange(incoming_, {});
+    if (afterPrompt_ && !received.empty()) {
+        afterPrompt_ = false;
+        // After a prompt the server's next text starts on a line of its own, unless the echo of
+        // a command already ended the prompt's line or the text begins with its own line end.
+        if (terminal_->Cursor().column != 0 && received.front() != '\r' &&
+            received.front() != '\n') {
+            WriteTerminal("\r\n");
+        }
+    }
     CmdHandler().Substitutes().Evaluate(received);
     if (!received.empty()) {
         statusEndedOutput_ = false;
@@ -216,8 +304,81 @@ std::string Session::ReceiveData(std::string data) {
     if (JumpOnOutput) {
         terminal_->GotoBottom();
     }
+    const std::size_t lineEnd = text.rfind('\n');
+    if (lineEnd == std::string::npos) {
+        promptLine_ += text;
+    } else {
+        promptLine_ = text.substr(lineEnd + 1);
+    }
+    shownIncoming_ += text;
     EvaluateActions(text);
-    return text;
+}
+
+void Session::TelnetPrompt() {
+    ShowIncoming();
+    afterPrompt_ = true;
+    CmdHandler().Script().RunEvent("OnPrompt", {std::exchange(promptLine_, {})});
+}
+
+void Session::TelnetAgreed(std::uint8_t option) {
+    if (option != telnet::GMCP) {
+        return;
+    }
+    SendGMCP("Core.Hello",
+             R"({"client":"Kestrune","version":")" + std::string(KESTRUNE_VERSION) + "\"}");
+    // "Char 1, Room 1" -> ["Char 1","Room 1"]
+    std::string list;
+    std::size_t start = 0;
+    while (start < GmcpSupports.size()) {
+        std::size_t end = GmcpSupports.find(',', start);
+        if (end == std::string::npos) {
+            end = GmcpSupports.size();
+        }
+        std::string item = GmcpSupports.substr(start, end - start);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        if (!item.empty() && item.find_first_of("\"\\") == std::string::npos) {
+            list += (list.empty() ? "\"" : ",\"") + item + "\"";
+        }
+        start = end + 1;
+    }
+    if (!list.empty()) {
+        SendGMCP("Core.Supports.Set", "[" + list + "]");
+    }
+}
+
+void Session::TelnetGmcp(std::string_view package, std::string_view data) {
+    ShowIncoming();
+    if (!data.empty() && !TelnetLayer::IsJson(data) && !badGmcpLogged_) {
+        // Passed on as it came; said once per connection so a chatty server does not flood.
+        badGmcpLogged_ = true;
+        WriteStatus("\r\n#The server sent GMCP data that is not JSON (" + std::string(package) +
+                    "); it is passed on as text.");
+    }
+    CmdHandler().Script().RunEvent("OnGMCP", {std::string(package), std::string(data)});
+}
+
+void Session::TelnetMsdp(std::string_view name, std::string_view value) {
+    ShowIncoming();
+    CmdHandler().Script().RunEvent("OnMSDP", {std::string(name), std::string(value)});
+}
+
+void Session::SendGMCP(const std::string& package, const std::string& data) {
+    if (telnet_.HimEnabled(telnet::GMCP) && IsConnected()) {
+        Send(TelnetLayer::GmcpMessage(package, data));
+    }
+}
+
+void Session::SendMSDP(const std::string& name, const std::string& value) {
+    if (telnet_.HimEnabled(telnet::MSDP) && IsConnected()) {
+        Send(TelnetLayer::MsdpMessage(name, value));
+    }
+}
+
+std::string Session::ServerInfo(const std::string& name) const {
+    const auto& info = telnet_.ServerInfo();
+    const auto it = info.find(name);
+    return it == info.end() ? std::string() : it->second;
 }
 
 // A read can hand over far more than the actions' buffer holds, and they search only what is in

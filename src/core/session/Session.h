@@ -36,6 +36,15 @@ public:
     virtual void CaptionChanged(const std::string& /*caption*/) {}
     virtual void CmdBoxAppearanceChanged(const CmdBoxAppearance& /*appearance*/) {}
     virtual void ConnectionStateChanged(SocketState /*state*/) {}
+    // A TLS certificate failed the check and the attempt ended (the status line says so); the
+    // desktop asks whether to trust it.
+    virtual void CertificateRefused(const std::string& /*fingerprint*/,
+                                    const std::string& /*problem*/) {}
+    // The fingerprint the player trusts for a TLS host and port, empty for none; asked when a
+    // TLS connection starts without an AcceptedFingerprint.
+    virtual std::string TrustedFingerprint(const std::string& /*host*/, std::int32_t /*port*/) {
+        return {};
+    }
     // UpdateLayout was asked for (after a file set the command box height, for instance).
     virtual void LayoutRequested() {}
     // The edit commands of the window, asked for by a script. Without a window they do nothing.
@@ -68,6 +77,10 @@ class Session : public CommandSession,
                 private TelnetObserver,
                 private TerminalObserver {
 public:
+    // The most bytes that may wait to be sent: a server that stops reading cannot make the
+    // session hold its commands without limit.
+    static constexpr std::size_t kMaxWaitingToSend = 1024 * 1024;
+
     // The session owns its socket; without one (replay, tests) it never counts as connected
     // unless SetConnectedWithoutSocket is used.
     explicit Session(std::unique_ptr<Socket> socket = nullptr);
@@ -77,7 +90,15 @@ public:
 
     std::string Host;
     std::int32_t Port = 23;
+    // Connect over TLS (the session file's tls="yes"), never falling back to plain.
+    bool Tls = false;
+    // The SHA-256 fingerprint of a certificate the player trusts for this host and port
+    // although it fails the check (the desktop's stored pin, the cli's --accept-fingerprint).
+    std::string AcceptedFingerprint;
     std::string FileName;  // full path of the session file; empty until saved or loaded
+    // The GMCP packages announced with Core.Supports.Set once GMCP is agreed, as the session
+    // file's <gmcp supports="..."> holds them: "Char 1, Room 1".
+    std::string GmcpSupports;
     bool JumpOnOutput = false;
     bool JumpOnKeyPressed = false;
 
@@ -147,6 +168,18 @@ public:
     // actions. The socket's data arrival calls it; kestrune-cli replay hands it recorded chunks.
     // Returns the plain text the terminal returned, which the actions saw.
     std::string ReceiveData(std::string data);
+    // Out-of-band data, once the server agreed to it: GMCP (package and JSON text, which may
+    // be empty) and MSDP (name and a JSON value). Without the agreement nothing is sent.
+    void SendGMCP(const std::string& package, const std::string& data);
+    void SendMSDP(const std::string& name, const std::string& value);
+    // A value the server gave through MSSP; empty when it gave none.
+    std::string ServerInfo(const std::string& name) const;
+    const TelnetLayer& Telnet() const { return telnet_; }
+
+    // No data for a while: a line the server left open without GA or EOR is offered to the
+    // modules' OnPrompt, once; the screen is left as the bytes made it.
+    void InputQuiet();
+
     // With no socket: count as connected and record what would be sent (kestrune-cli replay).
     void SetConnectedWithoutSocket(std::function<void(std::string_view)> send);
 
@@ -155,9 +188,18 @@ private:
     void OnSocketClose() override;
     void OnSocketDataArrival() override;
     void OnSocketError(const std::string& description) override;
+    void OnSocketCertificate(const std::string& fingerprint, const std::string& problem) override;
+    void OnSocketQuiet() override;
 
     // TelnetObserver: negotiation answers leave at once, from inside the telnet layer.
     void TelnetSend(std::string_view bytes) override;
+    void TelnetPrompt() override;
+    void TelnetAgreed(std::uint8_t option) override;
+    void TelnetGmcp(std::string_view package, std::string_view data) override;
+    void TelnetMsdp(std::string_view name, std::string_view value) override;
+    // Takes the data the telnet layer handed on so far through substitutes, terminal and
+    // actions.
+    void ShowIncoming(bool evenEmpty = false);
     // TerminalObserver.
     void KeyPressed(std::int16_t key) override;
     void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override;
@@ -183,6 +225,14 @@ private:
     RecentSessionsSink* recent_ = nullptr;
     bool statusEndedOutput_ = false;  // the last thing shown was a whole status line
     std::function<void(std::string_view)> socketlessSend_;
+    std::string incoming_;       // data of the chunk being received, not shown yet
+    std::string shownIncoming_;  // what the terminal returned for it so far
+    std::string promptLine_;     // the server's text since its last line feed
+    bool afterPrompt_ = false;   // the server's next text starts on a new line
+    bool badGmcpLogged_ = false;
+    int shownPieces_ = 0;
+    std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the
+                                      // current chunk that went through the stages
 };
 
 }  // namespace kestrune

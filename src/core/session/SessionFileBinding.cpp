@@ -87,6 +87,14 @@ std::string SessionFileBinding::Host() const {
 std::int32_t SessionFileBinding::Port() const {
     return session_.Port;
 }
+
+bool SessionFileBinding::Tls() const {
+    return session_.Tls;
+}
+
+std::string SessionFileBinding::GmcpSupports() const {
+    return session_.GmcpSupports;
+}
 std::string SessionFileBinding::WalkLetters() const {
     return session_.CmdHandler().WalkLetters;
 }
@@ -131,6 +139,14 @@ void SessionFileBinding::SetHost(const std::string& host) {
 }
 void SessionFileBinding::SetPort(std::int32_t port) {
     session_.Port = port;
+}
+
+void SessionFileBinding::SetTls(bool tls) {
+    session_.Tls = tls;
+}
+
+void SessionFileBinding::SetGmcpSupports(const std::string& packages) {
+    session_.GmcpSupports = packages;
 }
 void SessionFileBinding::SetDefaultColor(std::int32_t index) {
     session_.Terminal().DefaultColor = static_cast<std::uint8_t>(index);

@@ -32,6 +32,8 @@ public:
     std::string SessionName() const override;
     std::string Host() const override;
     std::int32_t Port() const override;
+    bool Tls() const override;
+    std::string GmcpSupports() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -47,6 +49,8 @@ public:
     void SetSessionName(const std::string& name) override;
     void SetHost(const std::string& host) override;
     void SetPort(std::int32_t port) override;
+    void SetTls(bool tls) override;
+    void SetGmcpSupports(const std::string& packages) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

@@ -48,31 +48,6 @@ public:
 private:
     enum class State : std::uint8_t { Ground, Escape, ControlSequence };
 
-public:
-    // An unfinished sequence of the server's, set aside while the program writes text of its own
-    // (status lines, the echo of commands, script output): that text neither completes the
-    // sequence nor is swallowed by it, and the sequence goes on with the next read.
-    struct Unfinished {
-        State state;
-        std::array<std::int32_t, kMaxParameters> params;
-        std::size_t paramCount;
-        bool paramStringEmpty;
-    };
-    Unfinished SetAside() {
-        Unfinished u{state_, params_, paramCount_, paramStringEmpty_};
-        state_ = State::Ground;
-        paramCount_ = 0;
-        paramStringEmpty_ = true;
-        return u;
-    }
-    void Resume(const Unfinished& u) {
-        state_ = u.state;
-        params_ = u.params;
-        paramCount_ = u.paramCount;
-        paramStringEmpty_ = u.paramStringEmpty;
-    }
-
-private:
     // One byte in the Escape or ControlSequence state.
     void InSequence(const std::uint8_t*& p, std::string& text);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);

@@ -9,7 +9,10 @@ namespace kestrune {
 Terminal::Terminal() : Terminal(80, 25) {}
 
 Terminal::Terminal(std::int32_t columns, std::int32_t rows)
-    : screen_(*this, columns, rows), parser_(screen_), selection_(screen_, font_, *this) {}
+    : screen_(*this, columns, rows),
+      parser_(screen_),
+      localParser_(screen_),
+      selection_(screen_, font_, *this) {}
 
 template <typename Event>
 void Terminal::Tell(Event&& event) {
@@ -57,28 +60,35 @@ std::string Terminal::Write(std::string_view data) {
                     [&](std::string& text) { parser_.Parse(data, text, DefaultColor, TabWidth); });
 }
 
-std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
+std::string Terminal::Receive(std::string_view bytes) {
     if (telnet_ == nullptr) {
         return Write(bytes);
     }
     return RunWrite(bytes, [&](std::string& text) {
         // Each piece of data is on the screen before the reply to the command after it leaves.
-        std::string_view rest = bytes;
-        while (!rest.empty()) {
-            const std::string_view data = telnet_->NextData(rest);
-            if (data.empty()) {
-                break;
-            }
+        telnet_->Receive(bytes, [&](std::string_view data) {
             parser_.Parse(data, text, DefaultColor, TabWidth);
-        }
+        });
     });
 }
 
-std::string Terminal::WriteOwnText(std::string_view bytes) {
-    const AnsiParser::Unfinished serverSequence = parser_.SetAside();
-    std::string text = AddToAnsiBuffer(bytes);
-    parser_.Resume(serverSequence);
-    return text;
+std::string Terminal::AddToAnsiBuffer(std::string_view bytes) {
+    return RunWrite(bytes, [&](std::string& text) {
+        // Each stream keeps its own colour: a script's colour lasts into its next write, and the
+        // server's text goes on in the server's.
+        const Style serverStyle = screen_.CurrentStyle();
+        screen_.SetStyle(localStyle_.value_or(Style::FromAttribute(DefaultColor)));
+        std::string_view rest = bytes;
+        while (!rest.empty()) {
+            const std::string_view data = localTelnet_.NextData(rest);
+            if (data.empty()) {
+                break;
+            }
+            localParser_.Parse(data, text, DefaultColor, TabWidth);
+        }
+        localStyle_ = screen_.CurrentStyle();
+        screen_.SetStyle(serverStyle);
+    });
 }
 
 void Terminal::Notify(unsigned changes) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/telnet/TelnetLayer.h"
 #include "core/terminal/AnsiParser.h"
 #include "core/terminal/FontMetrics.h"
 #include "core/terminal/Palette.h"
@@ -16,7 +17,6 @@
 namespace kestrune {
 
 class Clipboard;
-class TelnetLayer;
 
 // The terminal as its owners and scripts see it; scripts know it as "VT100" (the TypeName the
 // object model gives it). It puts together the ANSI parser, the screen with its scrollback, the
@@ -59,15 +59,18 @@ public:
     // of an incomplete sequence wait for the next call. Returns the plain text seen: written
     // bytes, line feeds and tabs, never sequences, CR, backspace or byte 1.
     std::string Write(std::string_view data);
-    // What the program and scripts write: as Write, but telnet commands among the bytes are
-    // first carried out by the attached telnet layer (the session's), whose state they share
-    // with the server's stream. Without one, every byte is data.
+    // The server's bytes with their telnet commands still in them: the attached telnet layer
+    // (the session's) carries the commands out, and each piece of data between them is on the
+    // screen before the reply to the command after it leaves. Without a layer, every byte is
+    // data.
+    std::string Receive(std::string_view bytes);
+    // What the program and scripts write (status lines, the echo of commands, script output): it
+    // has a parser and a colour of its own (starting as the default colour) and leaves the
+    // server's as it found them, so a sequence the server left
+    // unfinished resumes intact with the server's next bytes, and what is written here is never
+    // taken into it. Telnet commands among these bytes are taken out and never answered.
     std::string AddToAnsiBuffer(std::string_view bytes);
-    // What the program writes itself (status lines, the echo of commands, script output): as
-    // AddToAnsiBuffer, but between the halves of a server sequence that a read left unfinished,
-    // which goes on intact with the next Write.
-    std::string WriteOwnText(std::string_view bytes);
-    // The telnet layer AddToAnsiBuffer and LocalEcho use; the caller keeps it alive.
+    // The telnet layer Receive and LocalEcho use; the caller keeps it alive.
     void SetTelnetLayer(TelnetLayer* telnet) { telnet_ = telnet; }
 
     std::uint8_t DefaultColor = 7;  // the attribute ESC [ 0 m sets
@@ -174,7 +177,10 @@ private:
     void Recompute();
 
     Screen screen_;
-    AnsiParser parser_;
+    AnsiParser parser_;                // the server's bytes
+    AnsiParser localParser_;           // what the program writes itself
+    TelnetLayer localTelnet_;          // takes telnet commands out of local text; answers nowhere
+    std::optional<Style> localStyle_;  // the local text's style between its writes
     FontMetrics font_;
     Selection selection_;
     Palette palette_;

@@ -1,7 +1,11 @@
 #include "platform/net/QtSocket.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QScopedValueRollback>
+#include <QSslCertificate>
+#include <QStringList>
+#include <cctype>
 
 #include "base/Error.h"
 
@@ -20,6 +24,19 @@ QtSocket::QtSocket(QObject* parent) : QObject(parent) {
     connect(&m_socket, &QTcpSocket::disconnected, this, &QtSocket::onDisconnected);
     connect(&m_socket, &QTcpSocket::readyRead, this, &QtSocket::onReadyRead);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &QtSocket::onErrorOccurred);
+    connect(&m_socket, &QSslSocket::encrypted, this, [this] {
+        if (m_listener) {
+            m_listener->OnSocketConnect();
+        }
+    });
+    connect(&m_socket, &QSslSocket::sslErrors, this, &QtSocket::onSslErrors);
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(SocketListener::kQuietMilliseconds);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        if (m_listener && m_socket.state() == QAbstractSocket::ConnectedState) {
+            m_listener->OnSocketQuiet();
+        }
+    });
 }
 
 QtSocket::~QtSocket() {
@@ -28,7 +45,7 @@ QtSocket::~QtSocket() {
     m_socket.abort();
 }
 
-void QtSocket::Connect(const std::string& host, std::int32_t port) {
+void QtSocket::CheckState(std::int32_t port) {
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         throw Error(kInvalidOperation, "Invalid operation at current state", "Socket");
     }
@@ -36,10 +53,74 @@ void QtSocket::Connect(const std::string& host, std::int32_t port) {
         throw Error(kInvalidOperation, "Invalid port number " + std::to_string(port), "Socket");
     }
     m_peerClosed = false;
+    m_certificateRefused = false;
+}
+
+void QtSocket::Connect(const std::string& host, std::int32_t port) {
+    CheckState(port);
+    m_tls = false;
     m_socket.connectToHost(QString::fromStdString(host), static_cast<quint16>(port));
 }
 
+void QtSocket::ConnectTls(const std::string& host, std::int32_t port,
+                          const std::string& acceptedFingerprint) {
+    if (!QSslSocket::supportsSsl()) {
+        throw Error(kInvalidOperation, "TLS is not available on this system", "Socket");
+    }
+    CheckState(port);
+    m_tls = true;
+    m_accepted = NormalFingerprint(acceptedFingerprint);
+    m_socket.connectToHostEncrypted(QString::fromStdString(host), static_cast<quint16>(port));
+}
+
+std::string QtSocket::NormalFingerprint(const std::string& text) {
+    std::string hex;
+    for (const char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c))) {
+            hex.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        } else if (c != ':' && c != ' ') {
+            return {};
+        }
+    }
+    if (hex.size() != 64) {
+        return {};
+    }
+    std::string out;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        if (!out.empty()) {
+            out.push_back(':');
+        }
+        out.append(hex, i, 2);
+    }
+    return out;
+}
+
+void QtSocket::onSslErrors(const QList<QSslError>& errors) {
+    const QByteArray digest =
+        QCryptographicHash::hash(m_socket.peerCertificate().toDer(), QCryptographicHash::Sha256);
+    const std::string fingerprint = NormalFingerprint(digest.toHex().toStdString());
+    if (!m_accepted.empty() && fingerprint == m_accepted) {
+        m_socket.ignoreSslErrors();  // the certificate the user chose to trust
+        return;
+    }
+    QStringList problems;
+    for (const QSslError& error : errors) {
+        if (!problems.contains(error.errorString())) {
+            problems.append(error.errorString());
+        }
+    }
+    m_certificateRefused = true;
+    m_closing = true;
+    m_socket.abort();
+    m_closing = false;
+    if (m_listener) {
+        m_listener->OnSocketCertificate(fingerprint,
+                                        problems.join(QStringLiteral("; ")).toStdString());
+    }
+}
+
 void QtSocket::Close() {
+    m_quiet.stop();
     m_peerClosed = false;
     m_closing = true;
     m_socket.abort();
@@ -50,6 +131,10 @@ void QtSocket::SendData(std::string_view bytes) {
     if (m_socket.state() == QAbstractSocket::ConnectedState && !bytes.empty()) {
         m_socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
+}
+
+std::size_t QtSocket::BytesWaiting() const {
+    return static_cast<std::size_t>(m_socket.bytesToWrite());
 }
 
 std::string QtSocket::GetData() {
@@ -86,7 +171,8 @@ std::int32_t QtSocket::RemotePort() const {
 }
 
 void QtSocket::onConnected() {
-    if (m_listener) {
+    // Over TLS the connection counts once the handshake is done (encrypted).
+    if (m_listener && !m_tls) {
         m_listener->OnSocketConnect();
     }
 }
@@ -115,6 +201,7 @@ void QtSocket::deliver() {
             const QScopedValueRollback<bool> inArrival(m_inArrival, true);
             m_listener->OnSocketDataArrival();
         }
+        m_quiet.start();
         if (m_socket.bytesAvailable() > 0 || m_peerClosed) {
             QMetaObject::invokeMethod(this, &QtSocket::deliver, Qt::QueuedConnection);
         }
@@ -128,7 +215,7 @@ void QtSocket::deliver() {
 
 void QtSocket::onErrorOccurred(QAbstractSocket::SocketError error) {
     // The peer closing is an ordinary end of the connection, reported by disconnected().
-    if (error == QAbstractSocket::RemoteHostClosedError || m_closing) {
+    if (error == QAbstractSocket::RemoteHostClosedError || m_closing || m_certificateRefused) {
         return;
     }
     if (m_listener) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
-#include <QTcpSocket>
+#include <QSslError>
+#include <QSslSocket>
+#include <QTimer>
 
 #include "core/ports/Socket.h"
 
@@ -23,8 +25,13 @@ public:
 
     void SetListener(SocketListener* listener) override { m_listener = listener; }
     void Connect(const std::string& host, std::int32_t port) override;
+    void ConnectTls(const std::string& host, std::int32_t port,
+                    const std::string& acceptedFingerprint) override;
+    // "AB:CD:..." from any spelling of a SHA-256 fingerprint; empty when it is not one.
+    static std::string NormalFingerprint(const std::string& text);
     void Close() override;
     void SendData(std::string_view bytes) override;
+    std::size_t BytesWaiting() const override;
     std::string GetData() override;
     SocketState State() const override;
     std::string RemoteHost() const override;
@@ -36,8 +43,14 @@ private:
     void onReadyRead();
     void deliver();
     void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onSslErrors(const QList<QSslError>& errors);
+    void CheckState(std::int32_t port);
 
-    QTcpSocket m_socket;
+    QSslSocket m_socket;  // plain TCP unless ConnectTls started it encrypted
+    bool m_tls = false;
+    std::string m_accepted;  // the fingerprint the user trusts, normalised
+    bool m_certificateRefused = false;
+    QTimer m_quiet;  // restarted by every data arrival; its timeout is OnSocketQuiet
     SocketListener* m_listener = nullptr;
     // Set while Close runs, so that Qt's disconnected signal from our own close reports nothing.
     bool m_closing = false;

@@ -208,3 +208,41 @@ TEST(ApplicationObjectTest, SessionsOutliveNothingButStaySafe) {
 
 }  // namespace
 }  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// JSON in and out: objects are dictionaries, arrays arrays from 0; the text round-trips, and
+// text from a server (UTF-8 bytes, as OnGMCP hands it over) keeps its letters.
+TEST_F(ScriptFixture, JsonParseAndJsonText) {
+    RUN("Set j = "
+        "Application.JsonParse(\"{\"\"hp\"\":7,\"\"exits\"\":[\"\"n\"\",\"\"s\"\"],\"\"ok\"\":true,"
+        "\"\"x\"\":null,\"\"f\"\":1.5,\"\"big\"\":12345678901}\")");
+    EXPECT_EQ(Eval("#=TypeName(j) & \" \" & j(\"hp\") & \" \" & j(\"exits\")(1) & \" \" & "
+                   "UBound(j(\"exits\")) & \" \" & j(\"ok\") & \" \" & IsNull(j(\"x\")) & \" \" & "
+                   "j(\"f\") & \" \" & TypeName(j(\"big\"))"),
+              "Dictionary 7 s 1 True True 1.5 Double");
+    EXPECT_EQ(Eval("#=Application.JsonText(j)"),
+              R"({"big":12345678901.0,"exits":["n","s"],"f":1.5,"hp":7,"ok":true,"x":null})");
+    EXPECT_EQ(Eval("#=Application.JsonText(Array(1, \"a\", Empty))"), R"([1,"a",null])");
+    // "café" as UTF-8 bytes in, the letter é out; back out as the same bytes.
+    RUN("Set k = Application.JsonParse(\"{\"\"n\"\":\"\"caf\xc3\xa9\"\"}\")");
+    EXPECT_EQ(Eval("#=k(\"n\")"), "caf\xe9");
+    EXPECT_EQ(Eval("#=Application.JsonText(k)"), "{\"n\":\"caf\xc3\xa9\"}");
+    struct Case {
+        const char* line;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"x = Application.JsonParse(\"{broken\")", "parse error"},
+        {"x = Application.JsonText(Session)", "Type mismatch"},
+    };
+    for (const Case& c : cases) {
+        written.clear();
+        Eval(std::string("#") + c.line);
+        EXPECT_NE(written.find(c.description), std::string::npos) << c.line << " gave " << written;
+    }
+}
+
+}  // namespace
+}  // namespace kestrune::test

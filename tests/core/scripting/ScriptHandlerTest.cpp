@@ -2,6 +2,7 @@
 
 #include "ScriptFixture.h"
 #include "base/Error.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune::test {
 namespace {
@@ -204,6 +205,82 @@ TEST_F(HostTest, StateCarriesModulesAndLanguageAndCallsOnSaveAndOnLoad) {
     // A block that is not one changes nothing.
     EXPECT_THROW(copy.SetState({1, 2, 3}), Error);
     EXPECT_EQ(copy.ModuleCount(), 3);
+}
+
+}  // namespace
+}  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// A module answers the server's out-of-band data: Char.Vitals with a command, the prompt with a
+// GMCP message, an MSDP variable by echoing it back; MSSP values are read by name.
+TEST_F(ScriptFixture, ProtocolEventsReachTheModules) {
+    AddModule("vitals",
+              "Sub OnGMCP(Package, Data)\r\n"
+              "  If Package = \"Char.Vitals\" Then Session.EvaluateCommand \"quaff \" & Data\r\n"
+              "End Sub\r\n"
+              "Sub OnPrompt(Text)\r\n"
+              "  Session.SendGMCP \"Core.Ping\"\r\n"
+              "  Session.Terminal.AddToAnsiBuffer \"[\" & Text & \"|\" & "
+              "Session.ServerInfo(\"NAME\") & \"]\"\r\n"
+              "End Sub\r\n"
+              "Sub OnMSDP(Name, Value)\r\n"
+              "  Session.SendMSDP Name, Value\r\n"
+              "End Sub\r\n");
+    host->ApplyChanges();
+    const std::string iac = "\xff";
+    session.ReceiveData(iac + "\xfb\xc9" + iac + "\xfb\x45" + iac + "\xfb\x46" + iac +
+                        "\xfa\x46\x01NAME\x02Test MUD" + iac + "\xf0" + iac +
+                        "\xfa\xc9"
+                        "Char.Vitals {\"hp\":3}" +
+                        iac + "\xf0" + "hp> " + iac + "\xf9" + iac +
+                        "\xfa\x45\x01HP\x02"
+                        "3" +
+                        iac + "\xf0");
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent[0], iac + "\xfd\xc9");
+    EXPECT_TRUE(sent[1].starts_with(iac + "\xfa\xc9"
+                                          "Core.Hello {\"client\":\"Kestrune\""));
+    EXPECT_EQ(sent[2], iac + "\xfd\x45");
+    EXPECT_EQ(sent[3], iac + "\xfd\x46");
+    EXPECT_EQ(sent[4], "quaff {\"hp\":3}");
+    EXPECT_EQ(sent[5], iac +
+                           "\xfa\xc9"
+                           "Core.Ping" +
+                           iac + "\xf0");
+    EXPECT_EQ(sent[6], iac +
+                           "\xfa\x45\x01HP\x02"
+                           "3" +
+                           iac + "\xf0");
+    EXPECT_EQ(session.Terminal().LiveRowText(session.Terminal().Cursor().row),
+              "quaff {\"hp\":3}hp> [hp> |Test MUD]");  // the echo, the prompt, the script
+}
+
+}  // namespace
+}  // namespace kestrune::test
+
+namespace kestrune::test {
+namespace {
+
+// Without GA or EOR nothing is guessed on the screen: a line left open when the input goes quiet
+// is offered to OnPrompt once, a finished line or one already offered is not.
+TEST_F(ScriptFixture, QuietInputOffersTheOpenLineToOnPrompt) {
+    AddModule(
+        "prompt",
+        "Dim seen\r\nSub OnPrompt(Text)\r\n  seen = seen & \"[\" & Text & \"]\"\r\nEnd Sub\r\n");
+    host->ApplyChanges();
+    session.ReceiveData("Welcome\r\nLogin: ");
+    session.InputQuiet();
+    session.InputQuiet();
+    session.ReceiveData("bob\r\n");
+    session.InputQuiet();
+    session.ReceiveData("Pass");
+    session.ReceiveData("word: ");
+    session.InputQuiet();
+    EXPECT_EQ(Eval("#=seen"), "[Login: ][Password: ]");
+    EXPECT_EQ(session.Terminal().LiveRowText(session.Terminal().Cursor().row), "Password:");
+    EXPECT_EQ(session.Terminal().Cursor().column, 10);
 }
 
 }  // namespace

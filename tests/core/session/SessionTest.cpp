@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,8 @@ public:
     SocketListener* listener = nullptr;
     SocketState state = SocketState::Closed;
     std::string pending;
+    bool stalled = false;  // the peer reads nothing: what is sent stays waiting
+    std::size_t waiting = 0;
 
     explicit FakeSocket(std::vector<std::string>& log) : calls(log) {}
 
@@ -34,13 +37,20 @@ public:
         }
         state = SocketState::Connecting;
     }
+    void ConnectTls(const std::string& host, std::int32_t port,
+                    const std::string& accepted) override {
+        Connect(host, port);
+        calls.back() += " tls [" + accepted + "]";
+    }
     void Close() override {
         calls.push_back("close");
         state = SocketState::Closed;
     }
     void SendData(std::string_view bytes) override {
         calls.push_back("send " + std::string(bytes));
+        waiting += stalled ? bytes.size() : 0;
     }
+    std::size_t BytesWaiting() const override { return waiting; }
     std::string GetData() override { return std::exchange(pending, {}); }
     SocketState State() const override { return state; }
     std::string RemoteHost() const override { return "127.0.0.1"; }
@@ -243,17 +253,129 @@ TEST(SessionPipeline, TelnetCommandsAreTakenOutBeforeTheSubstitutes) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xf1", "shown X"}));
 }
 
-// What the program or a script writes to the terminal meets the connection's telnet layer, as
-// it always did: a command in it is carried out and answered, and a command the server left
-// unfinished takes its first byte.
-TEST(SessionPipeline, TerminalWritesShareTheConnectionsTelnetLayer) {
+// What the program or a script writes to the terminal leaves the connection's state alone: a
+// telnet command in it is taken out but not carried out, and a command or an escape sequence the
+// server left unfinished is finished by the server's next bytes, not by the local text.
+TEST(SessionPipeline, LocalOutputLeavesTheServersStreamAlone) {
     Fixture f;
     f.Connected();
     f.session->Terminal().AddToAnsiBuffer("\xff\xfb\x01");
-    EXPECT_FALSE(f.session->Terminal().LocalEcho());
+    EXPECT_TRUE(f.session->Terminal().LocalEcho());
     f.socket->Arrive("a\xff");
     f.session->AddToAnsiBuffer("!b");
-    EXPECT_EQ(f.log, (std::vector<std::string>{"send \xff\xfd\x01", "shown a", "shown b"}));
+    f.socket->Arrive("\xfb\x01");
+    EXPECT_FALSE(f.session->Terminal().LocalEcho());
+    EXPECT_EQ(f.log,
+              (std::vector<std::string>{"shown a", "shown !b", "send \xff\xfd\x01", "shown "}));
+}
+
+// A colour code split over two reads: the echo of a command and a status line between the halves
+// are shown whole and in their own colour, and the server's text after them is red.
+TEST(SessionPipeline, SplitServerSequenceResumesAfterLocalOutput) {
+    Fixture f;
+    f.Connected();
+    f.socket->Arrive("\r\n\x1b[3");
+    Terminal& terminal = f.session->Terminal();
+    const std::int32_t row = terminal.Cursor().row;
+    f.session->EvaluateCommand("look\r\n");
+    f.session->AddToAnsiBuffer("#Status.\r\n");
+    f.socket->Arrive("1mRED");
+    EXPECT_EQ(terminal.LiveRowText(row), "look");
+    EXPECT_EQ(terminal.LiveRowText(row + 1), "#Status.");
+    EXPECT_EQ(terminal.LiveRowText(row + 2), "RED");
+    const std::uint8_t plain = terminal.LiveCell(row, 0).Attribute();
+    EXPECT_EQ(terminal.LiveCell(row + 1, 0).Attribute(), plain);
+    EXPECT_NE(terminal.LiveCell(row + 2, 0).Attribute(), plain);
+    // Each stream keeps its own colour: the script's green lasts into its next write, the
+    // server's text between is in the server's colour.
+    f.socket->Arrive("\x1b[0m");
+    f.session->AddToAnsiBuffer("\x1b[32mgreen ");
+    f.socket->Arrive("server");
+    f.session->AddToAnsiBuffer("still green");
+    const std::uint8_t green = terminal.LiveCell(row + 2, 3).Attribute();
+    EXPECT_NE(green, plain);
+    EXPECT_EQ(terminal.LiveCell(row + 2, 9).Attribute(), plain);   // "server"
+    EXPECT_EQ(terminal.LiveCell(row + 2, 20).Attribute(), green);  // "still green"
+}
+
+TEST(SessionConnection, ClosedInsideASubnegotiationStillSaysSo) {
+    Fixture f;
+    f.Connected();
+    f.socket->Arrive("bye\xff\xfa\x18");
+    f.socket->PeerCloses();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"shown bye", "shown \n#Connection closed.\n",
+                                               "close", "state 0"}));
+}
+
+TEST(SessionConnection, CorruptCompressedStreamIsNamedAndCloses) {
+    Fixture f;
+    f.Connected();
+    f.socket->Arrive("text\xff\xfb\x56\xff\xfa\x56\xff\xf0not zlib at all");
+    ASSERT_EQ(f.log.size(), 5u);
+    EXPECT_EQ(f.log[0], "send \xff\xfd\x56");
+    EXPECT_EQ(f.log[1], "shown text");
+    EXPECT_TRUE(f.log[2].starts_with("shown \n#The server's compressed data is corrupt ("));
+    EXPECT_TRUE(f.log[2].ends_with("); the connection was closed.\n"));
+    EXPECT_EQ(f.log[3], "close");
+    EXPECT_EQ(f.log[4], "state 0");
+}
+
+// A prompt (text ended by GA or EOR) is shown at once; the echo of a command follows it on its
+// line, and without one the server's next text starts a new line.
+TEST(SessionPrompts, ServerTextAfterAPromptStartsANewLine) {
+    Fixture f;
+    f.Connected();
+    Terminal& terminal = f.session->Terminal();
+    f.socket->Arrive("\r\nhp> \xff\xf9");
+    const std::int32_t row = terminal.Cursor().row;
+    EXPECT_EQ(terminal.LiveRowText(row), "hp>");
+    f.socket->Arrive("You rest.\r\nhp> \xff\xf9");
+    f.session->EvaluateCommand("look\r\n");
+    f.socket->Arrive("A room.\r\n");
+    f.socket->Arrive("\r\nno prompt");
+    EXPECT_EQ(terminal.LiveRowText(row + 1), "You rest.");
+    EXPECT_EQ(terminal.LiveRowText(row + 2), "hp> look");
+    EXPECT_EQ(terminal.LiveRowText(row + 3), "A room.");
+    EXPECT_EQ(terminal.LiveRowText(row + 4), "");
+    EXPECT_EQ(terminal.LiveRowText(row + 5), "no prompt");
+}
+
+TEST(SessionGmcp, HelloAndSupportsWhenAgreed) {
+    Fixture f;
+    f.session->GmcpSupports = "Char 1, Room 1 ,";
+    f.Connected();
+    f.session->SendGMCP("Core.Ping", "");  // not agreed yet: nothing goes out
+    f.socket->Arrive("\xff\xfb\xc9");
+    const std::string version = KESTRUNE_VERSION;
+    EXPECT_EQ(f.log, (std::vector<std::string>{
+                         "send \xff\xfd\xc9",
+                         "send \xff\xfa\xc9" +
+                             std::string("Core.Hello {\"client\":\"Kestrune\",\"version\":\"") +
+                             version + "\"}\xff\xf0",
+                         "send \xff\xfa\xc9" +
+                             std::string("Core.Supports.Set [\"Char 1\",\"Room 1\"]\xff\xf0"),
+                         "shown "}));
+}
+
+// A server that stops reading: the session sends up to 1 MB, then says so once and closes.
+TEST(SessionConnection, AtMostOneMegabyteWaitsToBeSent) {
+    Fixture f;
+    f.Connected();
+    f.socket->stalled = true;
+    const std::string command(1000, 'x');
+    int sent = 0;
+    while (f.session->IsConnected() && sent < 2000) {
+        f.session->EvaluateCommand(command);
+        ++sent;
+    }
+    EXPECT_EQ(sent, 1049);  // 1048 commands of 1000 bytes fit in 1 MB, the next does not
+    EXPECT_EQ(f.socket->waiting, 1048000u);
+    const auto message =
+        std::find(f.log.begin(), f.log.end(),
+                  "shown \n#The server stopped reading; the connection was closed.\n");
+    ASSERT_NE(message, f.log.end());
+    EXPECT_EQ(std::vector<std::string>(message + 1, f.log.end()),
+              (std::vector<std::string>{"close", "state 0"}));
 }
 
 // Output and typed keys bring a scrolled-back view to the live screen only when asked to.
@@ -394,6 +516,71 @@ TEST(SessionSave, SessionRoundTripsThroughItsFile) {
     EXPECT_EQ(loaded.Script().Module(0).fileName, "%SessionPath%/main.krs");
     std::remove(path.c_str());
     std::remove(again.c_str());
+}
+
+}  // namespace
+}  // namespace kestrune
+
+namespace kestrune {
+namespace {
+
+// tls="yes" and the GMCP packages survive a save and a load; a session without them writes
+// neither, so older files and their readers are unaffected.
+TEST(SessionFile, TlsAndGmcpSupportsRoundTrip) {
+    const std::string file = "/tmp/kestrune-session-" + std::to_string(::getpid()) + "-tls.xml";
+    for (const bool set : {true, false}) {
+        Session saved;
+        saved.SetSessionName("secure");
+        saved.Host = "mud.example.org";
+        saved.Tls = set;
+        saved.GmcpSupports = set ? "Char 1, Room 1" : "";
+        ASSERT_TRUE(SaveSessionFile(file, saved));
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("tls=\"yes\"") != std::string::npos, set);
+        EXPECT_EQ(text.find("<gmcp supports=\"Char 1, Room 1\"/>") != std::string::npos, set);
+        Session loaded;
+        ASSERT_TRUE(LoadSessionFile(file, loaded));
+        EXPECT_EQ(loaded.Tls, set);
+        EXPECT_EQ(loaded.GmcpSupports, saved.GmcpSupports);
+    }
+    std::remove(file.c_str());
+}
+
+TEST(SessionConnection, TlsSessionConnectsWithTlsAndNamesARefusedCertificate) {
+    std::vector<std::string> log;
+    auto owned = std::make_unique<FakeSocket>(log);
+    FakeSocket* socket = owned.get();
+    Session session(std::move(owned));
+    RecordingObserver observer(log);
+    session.SetObserver(&observer);
+    session.Host = "mud.example.org";
+    session.Port = 4000;
+    session.Tls = true;
+    session.AcceptedFingerprint = "AB:CD";
+    session.Connect();
+    EXPECT_EQ(log[1], "connect mud.example.org 4000 tls [AB:CD]");
+    log.clear();
+    socket->listener->OnSocketCertificate("12:34", "The certificate is self-signed, and untrusted");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "shown #The certificate of mud.example.org port 4000 failed the check: "
+                       "The certificate is self-signed, and untrusted.\n#Its SHA-256 fingerprint "
+                       "is 12:34.\n#Warning: this is not the certificate trusted before (AB:CD).\n",
+                       "close", "state 0"}));
+    // Without a fingerprint of its own, the session asks its window for the stored one.
+    struct Pins : RecordingObserver {
+        using RecordingObserver::RecordingObserver;
+        std::string TrustedFingerprint(const std::string& host, std::int32_t port) override {
+            events.push_back("pin? " + host + ":" + std::to_string(port));
+            return "EF:01";
+        }
+    } pins(log);
+    session.SetObserver(&pins);
+    session.AcceptedFingerprint.clear();
+    log.clear();
+    session.Connect();
+    EXPECT_EQ(log[1], "pin? mud.example.org:4000");
+    EXPECT_EQ(log[2], "connect mud.example.org 4000 tls [EF:01]");
 }
 
 }  // namespace

@@ -178,15 +178,16 @@ TEST(Font, SetFontKeepsNameOnEmptyAndSizeOnZeroAndCellIsAtLeastOnePixel) {
     EXPECT_EQ(measured, (std::vector<std::int16_t>{12, 12}));
 }
 
-TEST(Font, FontChangeRecomputesTheSizeAndOffersNaws) {
+TEST(Font, FontChangeRecomputesTheSizeAndTellsIt) {
     SizedTerminal t;
     t.vt.Resize(644, 404);
+    t.Feed(Bytes({255, 253, 31}));  // the server agrees to the NAWS the first size offered
     t.replies.clear();
     t.MeasureFontsAs([](const std::string&, std::int16_t, bool) { return CellSize{10, 20}; });
     t.vt.SetFont("Big", 12, false);
     EXPECT_EQ(t.vt.LastColumn(), 63);  // 640 / 10 - 1
     EXPECT_EQ(t.vt.LastRow(), 19);     // 400 / 20 - 1
-    EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({255, 251, 31})}));
+    EXPECT_EQ(t.replies, (std::vector<std::string>{Bytes({255, 250, 31, 0, 64, 0, 20, 255, 240})}));
 }
 
 TEST(Font, AWideWindowReportsItsRealWidthOverNaws) {

@@ -28,8 +28,8 @@ struct RecordingObserver : TerminalObserver {
 };
 
 // A terminal of a given size chained to a telnet layer as the session chains them (size changes
-// and the break key reach the layer, its replies are recorded), fed as the session writes its own
-// text: AddToAnsiBuffer, with telnet commands carried out on the way.
+// and the break key reach the layer, its replies are recorded), fed with the server's bytes
+// through Receive, telnet commands carried out on the way.
 struct TerminalFixture : TerminalObserver, TelnetObserver {
     explicit TerminalFixture(int columns = 80, int rows = 25) : vt(columns, rows) {
         telnet.SetObserver(this);
@@ -55,7 +55,7 @@ struct TerminalFixture : TerminalObserver, TelnetObserver {
     void BreakRequested() override { telnet.SendBreak(); }
 
     std::string Feed(const std::string& chunk) {
-        std::string returned = vt.AddToAnsiBuffer(chunk);
+        std::string returned = vt.Receive(chunk);
         texts.push_back(returned);
         return returned;
     }

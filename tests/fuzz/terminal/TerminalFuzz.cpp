@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the telnet layer and the terminal chained as the session chains them
 // for its own writes, in chunks whose sizes the input chooses, with size changes, scrolling and
-// selection in between, and checks the invariants that the view and the session rely on.
+// selection in between, and checks the invariants that the view and the session rely on. The
+// input also chooses MCCP2: off, on with the bytes compressed as a server compresses them, or on
+// with the bytes themselves taken as the compressed stream (mostly corrupt).
 //
 //   cmake --preset fuzz && cmake --build --preset fuzz --target kestrune_fuzz_terminal
 //   build/fuzz/bin/kestrune_fuzz_terminal -max_total_time=300 -max_len=65536
@@ -11,6 +13,7 @@
 #include "core/ports/Clipboard.h"
 #include "core/telnet/TelnetLayer.h"
 #include "core/terminal/Terminal.h"
+#include "support/Deflater.h"
 
 namespace {
 
@@ -57,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vt.SetClipboard(&clipboard);
     vt.SetScreenSize(31 + (data[0] * 2) % 482, 2 + data[1] % 60);
     vt.TabWidth = data[2] % 12;
+    const int compression = data[2] / 12 % 3;  // 0 plain, 1 compressed, 2 raw into the inflater
+    kestrune::test::Deflater deflater;
+    if (compression != 0) {
+        vt.Receive("\xff\xfb\x56\xff\xfa\x56\xff\xf0");
+        Check(wiring.telnet.Compressing());
+    }
     const std::size_t chunkBase = 1 + data[3] % 64;
     data += 4;
     size -= 4;
@@ -66,11 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t step = 0;
     while (fed < size) {
         const std::size_t n = std::min(size - fed, chunkBase * (1 + step % 3) * (step % 5 + 1));
+        const std::string_view chunk(reinterpret_cast<const char*>(data + fed), n);
         const std::string text =
-            vt.AddToAnsiBuffer(std::string_view(reinterpret_cast<const char*>(data + fed), n));
-        // Every byte handed in yields at most one byte of returned text.
+            vt.Receive(compression == 1 ? std::string_view(deflater.Compress(chunk)) : chunk);
+        // Every plain byte handed in yields at most one byte of returned text.
         returned += text.size();
-        Check(returned <= fed + n);
+        Check(compression == 2 || returned <= fed + n);
         fed += n;
 
         const auto cursor = vt.Cursor();

@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev fluidsynth fluid-soundfont-gm
   libvterm-dev lua5.4
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
-  busybox sox python3 xdg-utils
+  busybox sox python3 xdg-utils openssl
   lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin librsvg2-bin
 )
 

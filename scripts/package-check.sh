@@ -75,7 +75,8 @@ echo "kestrune.desktop opens session files; modules open as text"
 
 echo "== kestrune on a virtual display"
 [ "$(kestrune --version)" = "kestrune $version" ]
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$here/scripts/package-desktop-check.sh" /usr/bin/kestrune
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$here/scripts/package-desktop-check.sh" /usr/bin/kestrune \
+  /usr/share/applications/kestrune.desktop
 
 echo "== remove"
 $SUDO apt-get remove -y -q kestrune </dev/null

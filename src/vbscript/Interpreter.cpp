@@ -1160,6 +1160,14 @@ void Interpreter::assignGeneral(Stmt& s, Frame& f) {
             const Variant tail = eval(*value.right, f);
             if (!tail.deref().isNull()) {
                 Variant& dest = var->deref();
+                if (dest.oddByte() >= 0 || tail.deref().oddByte() >= 0) [[unlikely]] {
+                    Variant joined = concatBytes(dest, tail);
+                    if (joined.asString().size() > kMaxStringLength) {
+                        raiseError(errors::kOutOfStringSpace);
+                    }
+                    dest = std::move(joined);
+                    return;
+                }
                 const std::u16string text = toStringOrEmpty(tail);
                 if (dest.asString().size() + text.size() > kMaxStringLength) {
                     raiseError(errors::kOutOfStringSpace);

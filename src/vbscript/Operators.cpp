@@ -324,6 +324,8 @@ Variant binaryOperation(Op op, const Variant& ain, const Variant& bin) {
         const Variant& b = bin.deref();
         if (a.isNull() && b.isNull())
             return Variant::null();
+        if (a.oddByte() >= 0 || b.oddByte() >= 0) [[unlikely]]
+            return concatBytes(a, b);
         std::u16string s = toStringOrEmpty(a);
         s += toStringOrEmpty(b);
         return Variant(std::move(s));

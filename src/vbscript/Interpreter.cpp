@@ -1966,6 +1966,20 @@ void Interpreter::prepareArgs(std::vector<ExprPtr>& args, Frame& f, std::vector<
     }
 }
 
+namespace {
+
+// Windows raises 458 when a statement throws away the result of one of the numeric and date
+// conversions (Call CInt(1)); the conversion runs first, so its own 13, 6 or 94 wins.
+bool discardRaises(const BuiltinFunction& fn) {
+    static constexpr std::u16string_view kConversions[] = {u"CByte", u"CCur", u"CDate", u"CDbl",
+                                                           u"CInt",  u"CLng", u"CSng"};
+    const std::u16string name(fn.name.begin(), fn.name.end());
+    return std::any_of(std::begin(kConversions), std::end(kConversions),
+                       [&](std::u16string_view c) { return namesEqual(c, name); });
+}
+
+}  // namespace
+
 Variant Interpreter::callBuiltin(const BuiltinFunction& fn, Variant* argv, std::size_t argc) {
     if (argc < fn.minArgs || argc > fn.maxArgs)
         raiseError(errors::kWrongArguments);
@@ -2181,8 +2195,12 @@ Variant Interpreter::evalCallGeneral(Expr& e, Frame& f, InvokeKind kind) {
                 Args args(argv, argc);
                 return invokeClassMember(*f.me, callee.slot, kind, args);
             }
-            case BindKind::Builtin:
-                return callBuiltin(*callee.builtin, argv, argc);
+            case BindKind::Builtin: {
+                Variant result = callBuiltin(*callee.builtin, argv, argc);
+                if (kind == InvokeKind::Call && discardRaises(*callee.builtin))
+                    raiseError(errors::kVariableUsesUnsupportedType);
+                return result;
+            }
             case BindKind::Constant:
                 if (argc == 0)
                     return callee.value;

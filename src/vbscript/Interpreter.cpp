@@ -1158,9 +1158,10 @@ void Interpreter::assignGeneral(Stmt& s, Frame& f) {
         Variant* var = storage(target, f, true);
         if (var && var->deref().isString()) {
             const Variant tail = eval(*value.right, f);
-            if (!tail.deref().isNull()) {
+            const Variant& t = tail.deref();
+            if (!t.isNull()) {
                 Variant& dest = var->deref();
-                if (dest.oddByte() >= 0 || tail.deref().oddByte() >= 0) [[unlikely]] {
+                if (dest.oddByte() >= 0 || t.oddByte() >= 0) [[unlikely]] {
                     Variant joined = concatBytes(dest, tail);
                     if (joined.asString().size() > kMaxStringLength) {
                         raiseError(errors::kOutOfStringSpace);
@@ -1168,7 +1169,7 @@ void Interpreter::assignGeneral(Stmt& s, Frame& f) {
                     dest = std::move(joined);
                     return;
                 }
-                const std::u16string text = toStringOrEmpty(tail);
+                const std::u16string text = toStringOrEmpty(t);
                 if (dest.asString().size() + text.size() > kMaxStringLength) {
                     raiseError(errors::kOutOfStringSpace);
                 }

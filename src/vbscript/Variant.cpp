@@ -17,7 +17,7 @@ namespace kestrune::vbscript {
 // Storage
 
 Variant::Variant(std::u16string s) : type_(VarType::String) {
-    u_.str = new StringData{1, std::move(s)};
+    u_.str = new StringData{1, -1, std::move(s)};
 }
 
 Variant::Variant(Ref<Dispatch> object) noexcept : type_(VarType::Object) {

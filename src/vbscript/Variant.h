@@ -117,11 +117,12 @@ class Variant;
 
 // Shared string storage; treat as immutable unless the count is 1.
 struct StringData {
-    long refs = 0;
-    std::u16string text;
+    std::int32_t refs = 0;
     // The byte functions (ChrB, LeftB ...) see a string as its UTF-16 bytes and may leave an
     // odd count: the last byte, 0..255, is kept here beside the whole units; -1 when none.
+    // It shares the count's word, so the block is no larger than it was without it.
     std::int16_t oddByte = -1;
+    std::u16string text;
 };
 
 struct ArrayData;

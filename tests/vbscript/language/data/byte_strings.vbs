@@ -17,6 +17,8 @@ cases = Array( _
   Array("InStrB(""abc"", ""b"")", InStrB("abc", "b")), Array("InStrB(""abc"", ChrB(99))", InStrB("abc", ChrB(99))), _
   Array("InStrB(2, ""aba"", ""a"")", InStrB(2, "aba", "a")), Array("InStrB(""abc"", ""B"")", InStrB("abc", "B")), _
   Array("InStrB(9, ""abc"", """")", InStrB(9, "abc", "")), Array("InStrB(2, ""abc"", """")", InStrB(2, "abc", "")), _
+  Array("LenB(ChrB(65) + ChrB(66))", LenB(ChrB(65) + ChrB(66))), _
+  Array("LenB(CStr(ChrB(65)))", LenB(CStr(ChrB(65)))), _
   Array("LenB(123)", LenB(123)), Array("LeftB(Null, 1)", LeftB(Null, 1)), Array("InStrB(Null, ""a"")", InStrB(Null, "a")))
 For Each c In cases
   WScript.Echo c(0), c(1), TypeName(c(1))

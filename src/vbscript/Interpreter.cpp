@@ -1158,9 +1158,18 @@ void Interpreter::assignGeneral(Stmt& s, Frame& f) {
         Variant* var = storage(target, f, true);
         if (var && var->deref().isString()) {
             const Variant tail = eval(*value.right, f);
-            if (!tail.deref().isNull()) {
+            const Variant& t = tail.deref();
+            if (!t.isNull()) {
                 Variant& dest = var->deref();
-                const std::u16string text = toStringOrEmpty(tail);
+                if (dest.oddByte() >= 0 || t.oddByte() >= 0) [[unlikely]] {
+                    Variant joined = concatBytes(dest, tail);
+                    if (joined.asString().size() > kMaxStringLength) {
+                        raiseError(errors::kOutOfStringSpace);
+                    }
+                    dest = std::move(joined);
+                    return;
+                }
+                const std::u16string text = toStringOrEmpty(t);
                 if (dest.asString().size() + text.size() > kMaxStringLength) {
                     raiseError(errors::kOutOfStringSpace);
                 }
@@ -1958,6 +1967,20 @@ void Interpreter::prepareArgs(std::vector<ExprPtr>& args, Frame& f, std::vector<
     }
 }
 
+namespace {
+
+// Windows raises 458 when a statement throws away the result of one of the numeric and date
+// conversions (Call CInt(1)); the conversion runs first, so its own 13, 6 or 94 wins.
+bool discardRaises(const BuiltinFunction& fn) {
+    static constexpr std::u16string_view kConversions[] = {u"CByte", u"CCur", u"CDate", u"CDbl",
+                                                           u"CInt",  u"CLng", u"CSng"};
+    const std::u16string name(fn.name.begin(), fn.name.end());
+    return std::any_of(std::begin(kConversions), std::end(kConversions),
+                       [&](std::u16string_view c) { return namesEqual(c, name); });
+}
+
+}  // namespace
+
 Variant Interpreter::callBuiltin(const BuiltinFunction& fn, Variant* argv, std::size_t argc) {
     if (argc < fn.minArgs || argc > fn.maxArgs)
         raiseError(errors::kWrongArguments);
@@ -2173,8 +2196,12 @@ Variant Interpreter::evalCallGeneral(Expr& e, Frame& f, InvokeKind kind) {
                 Args args(argv, argc);
                 return invokeClassMember(*f.me, callee.slot, kind, args);
             }
-            case BindKind::Builtin:
-                return callBuiltin(*callee.builtin, argv, argc);
+            case BindKind::Builtin: {
+                Variant result = callBuiltin(*callee.builtin, argv, argc);
+                if (kind == InvokeKind::Call && discardRaises(*callee.builtin))
+                    raiseError(errors::kVariableUsesUnsupportedType);
+                return result;
+            }
             case BindKind::Constant:
                 if (argc == 0)
                     return callee.value;

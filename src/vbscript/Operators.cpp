@@ -324,6 +324,8 @@ Variant binaryOperation(Op op, const Variant& ain, const Variant& bin) {
         const Variant& b = bin.deref();
         if (a.isNull() && b.isNull())
             return Variant::null();
+        if (a.oddByte() >= 0 || b.oddByte() >= 0) [[unlikely]]
+            return concatBytes(a, b);
         std::u16string s = toStringOrEmpty(a);
         s += toStringOrEmpty(b);
         return Variant(std::move(s));
@@ -353,8 +355,11 @@ Variant binaryOperation(Op op, const Variant& ain, const Variant& bin) {
         return Variant::null();
     switch (op) {
         case Op::Add:
-            if (a.isString() && (b.isString() || b.isEmpty()))
+            if (a.isString() && (b.isString() || b.isEmpty())) {
+                if (a.oddByte() >= 0 || b.oddByte() >= 0)
+                    return concatBytes(a, b);
                 return Variant(a.asString() + toStringOrEmpty(b));
+            }
             if (b.isString() && a.isEmpty())
                 return b;
             return arithmetic(op, a, b);

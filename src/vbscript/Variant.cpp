@@ -17,7 +17,7 @@ namespace kestrune::vbscript {
 // Storage
 
 Variant::Variant(std::u16string s) : type_(VarType::String) {
-    u_.str = new StringData{1, std::move(s)};
+    u_.str = new StringData{1, -1, std::move(s)};
 }
 
 Variant::Variant(Ref<Dispatch> object) noexcept : type_(VarType::Object) {
@@ -130,6 +130,12 @@ void Variant::appendString(std::u16string_view tail) {
     std::u16string joined = toStringOrEmpty(*this);
     joined.append(tail);
     *this = Variant(std::move(joined));
+}
+
+Variant Variant::byteString(std::u16string units, int oddByte) {
+    Variant v(std::move(units));
+    v.u_.str->oddByte = static_cast<std::int16_t>(oddByte);
+    return v;
 }
 
 std::ptrdiff_t ArrayData::offset(const std::int32_t* indexes, std::size_t count) const {
@@ -920,6 +926,31 @@ std::u16string toStringOrEmpty(const Variant& in) {
     if (v.isNull())
         return {};
     return toString(v);
+}
+
+// `&` joins the bytes, as for any BSTR: after an odd-length left side every unit of the right
+// side straddles two units of the result (ChrB(65) & ChrB(66) is the one unit 0x4241).
+Variant concatBytes(const Variant& ain, const Variant& bin) {
+    const Variant& a = ain.deref();
+    const Variant& b = bin.deref();
+    std::u16string units = toStringOrEmpty(a);
+    int odd = a.oddByte();
+    const std::u16string tail = toStringOrEmpty(b);
+    const int tailOdd = b.oddByte();
+    if (odd < 0) {
+        units += tail;
+        return Variant::byteString(std::move(units), tailOdd);
+    }
+    units.reserve(units.size() + tail.size() + 1);
+    auto carry = static_cast<unsigned>(odd);
+    for (char16_t unit : tail) {
+        units.push_back(static_cast<char16_t>(carry | (static_cast<unsigned>(unit) & 0xFFu) << 8));
+        carry = static_cast<unsigned>(unit) >> 8;
+    }
+    if (tailOdd < 0)
+        return Variant::byteString(std::move(units), static_cast<int>(carry));
+    units.push_back(static_cast<char16_t>(carry | static_cast<unsigned>(tailOdd) << 8));
+    return Variant(std::move(units));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -117,7 +117,11 @@ class Variant;
 
 // Shared string storage; treat as immutable unless the count is 1.
 struct StringData {
-    long refs = 0;
+    std::int32_t refs = 0;
+    // The byte functions (ChrB, LeftB ...) see a string as its UTF-16 bytes and may leave an
+    // odd count: the last byte, 0..255, is kept here beside the whole units; -1 when none.
+    // It shares the count's word, so the block is no larger than it was without it.
+    std::int16_t oddByte = -1;
     std::u16string text;
 };
 
@@ -266,6 +270,11 @@ public:
     // In-place append used by `s = s & x` when this variable holds the only reference.
     void appendString(std::u16string_view tail);
 
+    // A string of whole UTF-16 units and, when `oddByte` is 0..255, one byte more.
+    static Variant byteString(std::u16string units, int oddByte);
+    // The trailing half unit of a string the byte functions made; -1 for any other value.
+    int oddByte() const noexcept { return type_ == VarType::String ? u_.str->oddByte : -1; }
+
     static constexpr std::int32_t kMissingCode = static_cast<std::int32_t>(0x80020004u);
 
 private:
@@ -329,6 +338,8 @@ struct ArrayData : RefCounted {
 std::u16string toString(const Variant& v);
 // The text of a value for `&` and string comparison: like toString but Null gives "".
 std::u16string toStringOrEmpty(const Variant& v);
+// `&` where either side has an odd byte count (see StringData::oddByte); Null is "".
+Variant concatBytes(const Variant& a, const Variant& b);
 double toDouble(const Variant& v);          // CDbl
 float toSingle(const Variant& v);           // CSng
 std::int32_t toLong(const Variant& v);      // CLng: banker's rounding, 6 on overflow

@@ -38,6 +38,9 @@ Variant fnCSng(Context&, Args& args) {
     return Variant(toSingle(args[0]));
 }
 Variant fnCStr(Context&, Args& args) {
+    // A string comes back as it is, an odd byte from the byte functions included.
+    if (args[0].isString())
+        return args[0];
     return Variant(toString(args[0]));
 }
 

@@ -78,12 +78,92 @@ Variant fnLen(Context&, Args& args) {
     return static_cast<std::int32_t>(textArg(args, 0, storage).size());
 }
 
-// LenB and AscB see the string as its UTF-16 bytes, two per character.
+// The byte functions see a string as its UTF-16 bytes, low byte first, and may leave an odd
+// count, which the string keeps as its last byte (StringData::oddByte).
+std::string bytesArg(const Args& args, size_t i) {
+    std::u16string storage;
+    std::u16string_view units = textArg(args, i, storage);
+    std::string bytes;
+    bytes.reserve(units.size() * 2 + 1);
+    for (char16_t unit : units) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    if (int odd = args[i].oddByte(); odd >= 0)
+        bytes.push_back(static_cast<char>(odd));
+    return bytes;
+}
+
+Variant fromBytes(std::string_view bytes) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    const int odd = bytes.size() % 2 ? static_cast<unsigned char>(bytes.back()) : -1;
+    return Variant::byteString(std::move(units), odd);
+}
+
 Variant fnLenB(Context&, Args& args) {
     if (isNullArg(args, 0))
         return Variant::null();
     std::u16string storage;
-    return static_cast<std::int32_t>(textArg(args, 0, storage).size() * 2);
+    const size_t units = textArg(args, 0, storage).size();
+    return static_cast<std::int32_t>(units * 2 + (args[0].oddByte() >= 0 ? 1 : 0));
+}
+
+Variant fnLeftB(Context&, Args& args) {
+    size_t n = countArg(args, 1);
+    if (isNullArg(args, 0))
+        return Variant::null();
+    const std::string bytes = bytesArg(args, 0);
+    return fromBytes(std::string_view(bytes).substr(0, n));
+}
+
+Variant fnRightB(Context&, Args& args) {
+    size_t n = countArg(args, 1);
+    if (isNullArg(args, 0))
+        return Variant::null();
+    const std::string bytes = bytesArg(args, 0);
+    return fromBytes(std::string_view(bytes).substr(bytes.size() - std::min(n, bytes.size())));
+}
+
+Variant fnMidB(Context&, Args& args) {
+    size_t start = positionArg(args, 1);
+    size_t length = args.has(2) ? countArg(args, 2) : std::string::npos;
+    if (isNullArg(args, 0))
+        return Variant::null();
+    const std::string bytes = bytesArg(args, 0);
+    if (start > bytes.size())
+        return Variant(u"");
+    return fromBytes(std::string_view(bytes).substr(start - 1, length));
+}
+
+// InStrB([start,] string1, string2[, compare]): a byte position; the bytes are compared as
+// they are in either mode.
+Variant fnInStrB(Context&, Args& args) {
+    size_t first = args.size() >= 3 ? 1 : 0;
+    size_t start = first == 1 ? positionArg(args, 0) : 1;
+    if (args.size() == 4)
+        compareArg(args, 3);
+    if (isNullArg(args, first) || isNullArg(args, first + 1))
+        return Variant::null();
+    const std::string text = bytesArg(args, first);
+    const std::string needle = bytesArg(args, first + 1);
+    if (start > text.size())
+        return std::int32_t{0};
+    if (needle.empty())
+        return static_cast<std::int32_t>(start);
+    size_t at = text.find(needle, start - 1);
+    return static_cast<std::int32_t>(at == std::string::npos ? 0 : at + 1);
+}
+
+Variant fnChrB(Context&, Args& args) {
+    std::int32_t code = longArg(args, 0);
+    if (code < 0 || code > 255)
+        invalidCall();
+    return Variant::byteString(std::u16string(), code);
 }
 
 Variant fnLeft(Context&, Args& args) {
@@ -299,7 +379,10 @@ Variant fnAsc(Context&, Args& args) {
     return static_cast<std::int16_t>(text::EncodeWindows1252(c).value_or('?'));
 }
 
+// AscB: the first byte, which a string of one byte holds as its odd byte.
 Variant fnAscB(Context&, Args& args) {
+    if (!isNullArg(args, 0) && args[0].oddByte() >= 0 && args[0].asString().empty())
+        return static_cast<std::uint8_t>(args[0].oddByte());
     return static_cast<std::uint8_t>(firstChar(args) & 0xFF);
 }
 
@@ -451,33 +534,22 @@ Variant fnUnescape(Context&, Args& args) {
 }
 
 constexpr BuiltinFunction kStringFunctions[] = {
-    {"Len", 1, 1, fnLen},
-    {"LenB", 1, 1, fnLenB},
-    {"Left", 2, 2, fnLeft},
-    {"Right", 2, 2, fnRight},
-    {"Mid", 2, 3, fnMid},
-    {"InStr", 2, 4, fnInStr},
-    {"InStrRev", 2, 4, fnInStrRev},
-    {"Replace", 3, 6, fnReplace},
-    {"Trim", 1, 1, fnTrim},
-    {"LTrim", 1, 1, fnLTrim},
-    {"RTrim", 1, 1, fnRTrim},
-    {"UCase", 1, 1, fnUCase},
-    {"LCase", 1, 1, fnLCase},
-    {"Space", 1, 1, fnSpace},
-    {"String", 2, 2, fnString},
-    {"StrComp", 2, 3, fnStrComp},
-    {"StrReverse", 1, 1, fnStrReverse},
-    {"Asc", 1, 1, fnAsc},
-    {"AscB", 1, 1, fnAscB},
-    {"AscW", 1, 1, fnAscW},
-    {"Chr", 1, 1, fnChr},
-    {"ChrW", 1, 1, fnChrW},
-    {"Join", 1, 2, fnJoin},
-    {"Split", 1, 4, fnSplit},
-    {"Filter", 2, 4, fnFilter},
-    {"Escape", 1, 1, fnEscape},
-    {"Unescape", 1, 1, fnUnescape},
+    {"Len", 1, 1, fnLen},         {"LenB", 1, 1, fnLenB},
+    {"Left", 2, 2, fnLeft},       {"LeftB", 2, 2, fnLeftB},
+    {"RightB", 2, 2, fnRightB},   {"MidB", 2, 3, fnMidB},
+    {"InStrB", 2, 4, fnInStrB},   {"ChrB", 1, 1, fnChrB},
+    {"Right", 2, 2, fnRight},     {"Mid", 2, 3, fnMid},
+    {"InStr", 2, 4, fnInStr},     {"InStrRev", 2, 4, fnInStrRev},
+    {"Replace", 3, 6, fnReplace}, {"Trim", 1, 1, fnTrim},
+    {"LTrim", 1, 1, fnLTrim},     {"RTrim", 1, 1, fnRTrim},
+    {"UCase", 1, 1, fnUCase},     {"LCase", 1, 1, fnLCase},
+    {"Space", 1, 1, fnSpace},     {"String", 2, 2, fnString},
+    {"StrComp", 2, 3, fnStrComp}, {"StrReverse", 1, 1, fnStrReverse},
+    {"Asc", 1, 1, fnAsc},         {"AscB", 1, 1, fnAscB},
+    {"AscW", 1, 1, fnAscW},       {"Chr", 1, 1, fnChr},
+    {"ChrW", 1, 1, fnChrW},       {"Join", 1, 2, fnJoin},
+    {"Split", 1, 4, fnSplit},     {"Filter", 2, 4, fnFilter},
+    {"Escape", 1, 1, fnEscape},   {"Unescape", 1, 1, fnUnescape},
 };
 
 }  // namespace

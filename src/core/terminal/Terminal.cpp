@@ -8,8 +8,8 @@ namespace kestrune {
 
 Terminal::Terminal() : Terminal(80, 25) {}
 
-Terminal::Terminal(std::int32_t columns, std::int32_t rows)
-    : screen_(*this, columns, rows),
+Terminal::Terminal(std::int32_t columns, std::int32_t rows, std::int32_t ringLines)
+    : screen_(*this, columns, rows, ringLines),
       parser_(screen_),
       localParser_(screen_),
       selection_(screen_, font_, *this) {}

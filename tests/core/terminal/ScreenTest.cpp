@@ -31,6 +31,32 @@ TEST(Scrollback, RingKeepsTheNewest8192LinesAndTheScrollBarStopsAtTheOldest) {
     EXPECT_EQ(t.ViewRow(23), "L8201");
 }
 
+TEST(Scrollback, RingOfAnyChosenSizeWrapsAtItsEnd) {
+    // Sizes that are no power of two, and the sizes outside the range clamped onto it.
+    struct Case {
+        int asked;
+        int ring;
+    };
+    for (const Case c : {Case{10000, 10000}, Case{Terminal::kMaxRingLines, 100000},
+                         Case{100, Terminal::kRingLines}, Case{1 << 20, Terminal::kMaxRingLines}}) {
+        SCOPED_TRACE(c.asked);
+        TerminalFixture t(80, 25, c.asked);
+        ASSERT_EQ(t.vt.RingLines(), c.ring);
+        t.Feed(Lines(0, c.ring + 10));
+        EXPECT_EQ(t.vt.ScrollMinimum(), 24 - (c.ring - 1));
+        t.vt.SetScrollValue(t.vt.ScrollMinimum());
+        EXPECT_EQ(t.ViewRow(0), "L11");
+        EXPECT_EQ(t.ViewRow(24), "L35");
+        t.vt.GotoBottom();
+        EXPECT_EQ(t.ViewRow(23), "L" + std::to_string(c.ring + 9));
+        // Selecting everything runs from the oldest line over the ring's end to the newest.
+        t.vt.SelectAll();
+        const std::string all = t.vt.SelectedText();
+        EXPECT_EQ(all.substr(0, 5), "L11\r\n");
+        EXPECT_EQ(all.substr(all.rfind('L')), "L" + std::to_string(c.ring + 9));
+    }
+}
+
 TEST(Scrollback, ViewStaysStillWhileScrolledBackUntilTheOldestLine) {
     TerminalFixture t(80, 25);
     t.Feed(Lines(0, 200));

@@ -107,30 +107,10 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std
 // ---- ESC [ parameters final ------------------------------------------------------------------
 
 void AnsiParser::BeginControlSequence() {
-    paramCount_ = 0;
+    // One element, empty, until digits or separators come.
+    paramCount_ = 1;
+    params_[0] = -1;
     subMask_ = 0;
-    paramStringEmpty_ = true;
-}
-
-bool AnsiParser::Separator(std::uint8_t byte) {
-    if (byte != ';' && byte != ':') {
-        return false;
-    }
-    if (paramCount_ == 0) {
-        paramCount_ = 1;
-        params_[0] = -1;
-    }
-    paramStringEmpty_ = false;
-    if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
-        ++paramCount_;
-    }
-    if (paramCount_ <= kMaxParameters) {
-        params_[paramCount_ - 1] = -1;
-        if (byte == ':') {
-            subMask_ |= 1u << (paramCount_ - 1);
-        }
-    }
-    return true;
 }
 
 void AnsiParser::ExecuteControlSequence(std::uint8_t final) {
@@ -199,7 +179,7 @@ std::optional<std::uint32_t> AnsiParser::ExtendedColor(std::size_t first, std::s
 
 void AnsiParser::SetAttributes() {
     Style style = screen_.CurrentStyle();
-    if (paramStringEmpty_) {
+    if (ParamStringEmpty()) {
         ClearBright(style);
         screen_.SetStyle(style);
         return;
@@ -371,13 +351,13 @@ void AnsiParser::MoveCursor(std::uint8_t final) {
 }
 
 void AnsiParser::Erase(std::uint8_t final) {
-    const bool toCursor = !paramStringEmpty_ && paramCount_ == 1 && params_[0] == 1;
+    const bool toCursor = !ParamStringEmpty() && paramCount_ == 1 && params_[0] == 1;
     const CellPosition cursor = screen_.Cursor();
     const std::int32_t firstRow = final == 'J' ? 0 : cursor.row;
     const std::int32_t lastRow = final == 'J' ? screen_.LastRow() : cursor.row;
     const CellPosition start{firstRow, 0};
     const CellPosition stop{lastRow, Screen::kLineEnd};
-    if (paramStringEmpty_) {
+    if (ParamStringEmpty()) {
         screen_.EraseCells(cursor, stop);
     } else if (toCursor) {
         screen_.EraseCells(start, cursor);

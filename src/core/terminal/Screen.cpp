@@ -147,7 +147,7 @@ void ScreenLine::PushRun(std::int32_t first, const Style& style) {
         }
         return;
     }
-    runs_.push_back(Run{first, style});
+    AddRun(first, style);
 }
 
 void ScreenLine::StoreUpTo(std::int32_t end) {
@@ -237,7 +237,8 @@ void ScreenLine::BlankFrom(std::int32_t from) {
 }
 
 void ScreenLine::Reuse(std::int32_t keep) {
-    if (wide_ || data_.capacity() > 2 * static_cast<std::size_t>(keep)) {
+    const auto width = static_cast<std::size_t>(keep);
+    if (wide_ || data_.capacity() > 2 * width) {
         data_.Release();
         runs_.clear();
         runs_.shrink_to_fit();
@@ -245,25 +246,35 @@ void ScreenLine::Reuse(std::int32_t keep) {
     wide_ = false;
     data_.Clear();
     runs_.clear();
+    // Room for a full row at once, so that a line of text grows in one step, not in several.
+    if (data_.capacity() < width) {
+        data_.Extend(width);
+    }
     wrapped = false;
     blankTail = true;
 }
 
 void ScreenLine::Finish() {
-    // A little room stays: the slot is reused for a line of about the same length, which then
-    // mostly fits without growing (and being fitted again).
-    constexpr std::size_t kCharRoom = 8;
-    constexpr std::size_t kRunRoom = 2;
-    const std::size_t charRoom = wide_ ? kCharRoom * sizeof(char32_t) : kCharRoom;
-    if (data_.capacity() > data_.size() + 2 * charRoom) {
-        data_.Fit(charRoom);
+    // A line a little shorter than its room keeps it, as the slot is reused for a row of text;
+    // a short one gives it back.
+    constexpr std::size_t kCharSlack = 16;
+    constexpr std::size_t kRunSlack = 2;
+    if (data_.capacity() > data_.size() + (wide_ ? kCharSlack * sizeof(char32_t) : kCharSlack)) {
+        data_.Fit(0);
     }
-    if (runs_.capacity() > runs_.size() + 2 * kRunRoom) {
+    if (runs_.capacity() > runs_.size() + kRunSlack) {
         std::vector<Run> fitted;
-        fitted.reserve(runs_.size() + kRunRoom);
+        fitted.reserve(runs_.size());
         fitted.assign(runs_.begin(), runs_.end());
         runs_ = std::move(fitted);
     }
+}
+
+void ScreenLine::AddRun(std::int32_t first, const Style& style) {
+    if (runs_.size() == runs_.capacity()) {
+        runs_.reserve(std::max<std::size_t>(8, 2 * runs_.capacity()));
+    }
+    runs_.push_back(Run{first, style});
 }
 
 std::vector<Cell> ScreenLine::ToCells() const {

@@ -108,7 +108,7 @@ public:
         // On a line with cells the last run covers at least one before `column`, so a new style
         // is a new run.
         if (runs_.empty() || !(runs_.back().style == style)) {
-            runs_.push_back(Run{column, style});
+            AddRun(column, style);
         }
     }
     // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.
@@ -147,6 +147,8 @@ private:
     // Gives columns from..to-1 the style; the general case, for writes inside the stored cells.
     void Restyle(std::int32_t from, std::int32_t to, const Style& style);
     void PushRun(std::int32_t first, const Style& style);
+    // Appends a run, growing the room by several at once: a coloured line has a dozen.
+    void AddRun(std::int32_t first, const Style& style);
 
     bool wide_ = false;
     LineBytes data_;         // the characters, one or (wide_) four bytes each

@@ -1,6 +1,7 @@
 #include "core/terminal/AnsiParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/terminal/Screen.h"
@@ -27,7 +28,7 @@ constexpr std::array<bool, 256> kSpecial = [] {
 
 }  // namespace
 
-void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
+void AnsiParser::InSequence(const std::uint8_t*& p, char*& out) {
     switch (state_) {
         case State::Ground:  // not reached: Parse scans the ground state itself
             break;
@@ -40,7 +41,7 @@ void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
             } else {
                 // A lone ESC is an ordinary character; the byte after it is examined anew.
                 screen_.WriteChar(kEscape);
-                text.push_back(static_cast<char>(kEscape));
+                *out++ = static_cast<char>(kEscape);
             }
             break;
         case State::ControlSequence: {
@@ -54,14 +55,15 @@ void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
     }
 }
 
-void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text) {
+void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {
     while (p < end) {
         const std::uint8_t* run = p;
         while (p < end && !kSpecial[*p]) {
             ++p;
         }
         if (p != run) {
-            text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+            std::memcpy(out, run, static_cast<std::size_t>(p - run));
+            out += p - run;
             screen_.WriteRun(run, static_cast<std::size_t>(p - run));
             continue;
         }
@@ -70,12 +72,12 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std
                 screen_.Backspace();
                 break;
             case kTab:
-                text.push_back('\t');
+                *out++ = '\t';
                 screen_.Tab(tabWidth_);
                 break;
             case kLineFeed:
                 screen_.Newline();
-                text.push_back('\n');
+                *out++ = '\n';
                 break;
             case kCarriageReturn:  // never moves the cursor: the line feed alone starts a line
             case kSilent:

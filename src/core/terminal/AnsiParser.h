@@ -37,21 +37,27 @@ public:
         tabWidth_ = tabWidth;
         const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
         const auto* end = p + bytes.size();
+        // The text is at most a byte for each byte, and the ESC a previous chunk ended with: it
+        // goes straight into place, without the checks of one append a piece.
+        const std::size_t at = text.size();
+        text.resize(at + bytes.size() + 1);
+        char* out = text.data() + at;
         while (p < end) {
             if (state_ == State::Ground) {
-                ScanGround(p, end, text);
+                ScanGround(p, end, out);
             } else {
-                InSequence(p, text);
+                InSequence(p, out);
             }
         }
+        text.resize(static_cast<std::size_t>(out - text.data()));
     }
 
 private:
     enum class State : std::uint8_t { Ground, Escape, ControlSequence };
 
     // One byte in the Escape or ControlSequence state.
-    void InSequence(const std::uint8_t*& p, std::string& text);
-    void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);
+    void InSequence(const std::uint8_t*& p, char*& out);
+    void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
     void BeginControlSequence();
     // Takes a digit, ";" or ":" into the parameters; false for the final byte. Inline: it runs
     // for every byte of every sequence.

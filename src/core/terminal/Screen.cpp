@@ -270,11 +270,8 @@ void ScreenLine::Finish() {
     }
 }
 
-void ScreenLine::AddRun(std::int32_t first, const Style& style) {
-    if (runs_.size() == runs_.capacity()) {
-        runs_.reserve(std::max<std::size_t>(8, 2 * runs_.capacity()));
-    }
-    runs_.push_back(Run{first, style});
+void ScreenLine::GrowRuns() {
+    runs_.reserve(std::max<std::size_t>(8, 2 * runs_.capacity()));
 }
 
 std::vector<Cell> ScreenLine::ToCells() const {

@@ -148,7 +148,13 @@ private:
     void Restyle(std::int32_t from, std::int32_t to, const Style& style);
     void PushRun(std::int32_t first, const Style& style);
     // Appends a run, growing the room by several at once: a coloured line has a dozen.
-    void AddRun(std::int32_t first, const Style& style);
+    void AddRun(std::int32_t first, const Style& style) {
+        if (runs_.size() == runs_.capacity()) {
+            GrowRuns();
+        }
+        runs_.push_back(Run{first, style});
+    }
+    void GrowRuns();
 
     bool wide_ = false;
     LineBytes data_;         // the characters, one or (wide_) four bytes each

@@ -38,7 +38,7 @@ void Terminal::RemoveObserver(TerminalObserver* observer) {
 template <typename Parse>
 std::string Terminal::RunWrite(std::string_view bytes, Parse&& parse) {
     std::string text;
-    text.reserve(bytes.size());
+    text.reserve(bytes.size() + 1);  // what a parser's Parse takes room for
     const bool outermost = !writing_;
     writing_ = true;
     parse(text);

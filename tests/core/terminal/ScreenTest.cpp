@@ -332,6 +332,40 @@ TEST(ScreenRewrap, HistoryIsRewrappedAndStylesTravelWithTheirCells) {
     EXPECT_EQ(t.ViewRow(1), "line0");
 }
 
+TEST(ScreenMemory, ACharacterBeyondLatin1WidensItsLineAndKeepsTheOthers) {
+    // Byte 0x80 is U+20AC in Windows-1252, the first character a one-byte line cannot hold.
+    struct Case {
+        const char* name;
+        std::string feed;
+        int row;
+        std::string text;
+    };
+    const std::string euro = "\xe2\x82\xac";
+    const Case cases[] = {
+        {"appended", "caf\xe9\x80!", 0, "caf\xc3\xa9" + euro + "!"},
+        {"written over a stored cell", "abc\x1b[2D\x80", 0, "a" + euro + "c"},
+        {"erased to the end",
+         "\x80"
+         "abcdef\x1b[3D\x1b[K",
+         0, euro + "abc"},
+        {"erased up to the cursor", "x\x80yz\x1b[1;2H\x1b[1K", 0, "  yz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalFixture t(80, 5);
+        t.Feed(c.feed);
+        EXPECT_EQ(t.vt.LiveRowUtf8(c.row), c.text);
+    }
+    // Laid out anew at another width, a wide line keeps its characters.
+    TerminalFixture t(40, 5);
+    t.Feed(std::string(41, 'a') +
+           "\x80"
+           "b");
+    ASSERT_EQ(t.vt.LiveRowUtf8(1), "a" + euro + "b");
+    t.vt.SetScreenSize(80, 5);
+    EXPECT_EQ(t.vt.LiveRowUtf8(0), std::string(41, 'a') + euro + "b");
+}
+
 TEST(ScreenMemory, LinesStoreOnlyTheCellsWritten) {
     TerminalFixture t(512, 25);
     const std::size_t blank = t.vt.ScreenMemoryUse();

@@ -38,10 +38,27 @@ public:
         const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
         const auto* end = p + bytes.size();
         // The text is at most a byte for each byte, and the ESC a previous chunk ended with: it
-        // goes straight into place, without the checks of one append a piece.
+        // goes straight into place, without the checks of one append a piece; a short chunk's
+        // into a buffer of its own first, as making room in the string would cost more.
+        if (bytes.size() < kShortChunk) {
+            char buffer[kShortChunk + 1];
+            char* out = buffer;
+            ParseInto(p, end, out);
+            text.append(buffer, static_cast<std::size_t>(out - buffer));
+            return;
+        }
         const std::size_t at = text.size();
         text.resize(at + bytes.size() + 1);
         char* out = text.data() + at;
+        ParseInto(p, end, out);
+        text.resize(static_cast<std::size_t>(out - text.data()));
+    }
+
+private:
+    enum class State : std::uint8_t { Ground, Escape, ControlSequence };
+    static constexpr std::size_t kShortChunk = 64;
+
+    void ParseInto(const std::uint8_t* p, const std::uint8_t* end, char*& out) {
         while (p < end) {
             if (state_ == State::Ground) {
                 ScanGround(p, end, out);
@@ -49,11 +66,7 @@ public:
                 InSequence(p, out);
             }
         }
-        text.resize(static_cast<std::size_t>(out - text.data()));
     }
-
-private:
-    enum class State : std::uint8_t { Ground, Escape, ControlSequence };
 
     // One byte in the Escape or ControlSequence state.
     void InSequence(const std::uint8_t*& p, char*& out);

@@ -3,6 +3,7 @@
 // sink) so the figures stand side by side. Each iteration feeds the whole corpus to a fresh
 // terminal.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <string>
@@ -156,25 +157,42 @@ void Kestrune(benchmark::State& state, const std::string& (*corpusOf)()) {
     Report(state, corpus);
 }
 
-// The bytes a full scrollback of 8192 lines of 80-column coloured text takes, reported as the
-// counter "MB" (no time figure: the work per iteration is only the filling).
+// The bytes a full scrollback of 80-column coloured text takes, for a ring of state.range(0)
+// lines filled twice over, reported as the counters "MB" and "bytes/line" (no time figure: the
+// work per iteration is only the filling), and "heap MB", what the C library's allocator hands
+// out for it, its own bookkeeping per block included.
 void ScrollbackMemory(benchmark::State& state) {
     const std::string& corpus = Colour256Corpus();
+    const auto ringLines = static_cast<std::int32_t>(state.range(0));
     std::size_t bytes = 0;
+    std::size_t heap = 0;
+    auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;  // small blocks and the mapped large ones
+    };
     for (auto _ : state) {
-        kestrune::Terminal vt;
+        const std::size_t heapBefore = heapInUse();
+        kestrune::Terminal vt(80, 25, ringLines);
         std::size_t lines = 0;
         std::size_t at = 0;
-        while (lines < 2 * static_cast<std::size_t>(kestrune::Terminal::kRingLines)) {
-            const std::size_t end = corpus.find('\n', at) + 1;
+        while (lines < 2 * static_cast<std::size_t>(ringLines)) {
+            std::size_t end = corpus.find('\n', at);
+            end = end == std::string::npos ? 0 : end + 1;  // the corpus starts again
+            if (end == 0) {
+                at = 0;
+                continue;
+            }
             vt.Write(std::string_view(corpus).substr(at, end - at));
             at = end;
             ++lines;
         }
         bytes = vt.ScreenMemoryUse();
+        heap = heapInUse() - heapBefore;
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["heap MB"] = static_cast<double>(heap) / 1e6;
+    state.counters["bytes/line"] = static_cast<double>(bytes) / ringLines;
 }
 
 #ifdef KESTRUNE_HAVE_VTERM
@@ -231,7 +249,11 @@ BENCHMARK_CAPTURE(Kestrune, Colour256, &Colour256Corpus)->Apply(Chunks);
 #ifdef KESTRUNE_HAVE_VTERM
 BENCHMARK_CAPTURE(LibVterm, Colour256, &Colour256Corpus)->Apply(Chunks);
 #endif
-BENCHMARK(ScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollbackMemory)
+    ->Arg(kestrune::Terminal::kRingLines)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

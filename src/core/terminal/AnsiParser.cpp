@@ -1,6 +1,7 @@
 #include "core/terminal/AnsiParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/terminal/Screen.h"
@@ -27,7 +28,7 @@ constexpr std::array<bool, 256> kSpecial = [] {
 
 }  // namespace
 
-void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
+void AnsiParser::InSequence(const std::uint8_t*& p, char*& out) {
     switch (state_) {
         case State::Ground:  // not reached: Parse scans the ground state itself
             break;
@@ -40,7 +41,7 @@ void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
             } else {
                 // A lone ESC is an ordinary character; the byte after it is examined anew.
                 screen_.WriteChar(kEscape);
-                text.push_back(static_cast<char>(kEscape));
+                *out++ = static_cast<char>(kEscape);
             }
             break;
         case State::ControlSequence: {
@@ -54,14 +55,15 @@ void AnsiParser::InSequence(const std::uint8_t*& p, std::string& text) {
     }
 }
 
-void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text) {
+void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {
     while (p < end) {
         const std::uint8_t* run = p;
         while (p < end && !kSpecial[*p]) {
             ++p;
         }
         if (p != run) {
-            text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+            std::memcpy(out, run, static_cast<std::size_t>(p - run));
+            out += p - run;
             screen_.WriteRun(run, static_cast<std::size_t>(p - run));
             continue;
         }
@@ -70,12 +72,12 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std
                 screen_.Backspace();
                 break;
             case kTab:
-                text.push_back('\t');
+                *out++ = '\t';
                 screen_.Tab(tabWidth_);
                 break;
             case kLineFeed:
                 screen_.Newline();
-                text.push_back('\n');
+                *out++ = '\n';
                 break;
             case kCarriageReturn:  // never moves the cursor: the line feed alone starts a line
             case kSilent:
@@ -107,30 +109,10 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std
 // ---- ESC [ parameters final ------------------------------------------------------------------
 
 void AnsiParser::BeginControlSequence() {
-    paramCount_ = 0;
+    // One element, empty, until digits or separators come.
+    paramCount_ = 1;
+    params_[0] = -1;
     subMask_ = 0;
-    paramStringEmpty_ = true;
-}
-
-bool AnsiParser::Separator(std::uint8_t byte) {
-    if (byte != ';' && byte != ':') {
-        return false;
-    }
-    if (paramCount_ == 0) {
-        paramCount_ = 1;
-        params_[0] = -1;
-    }
-    paramStringEmpty_ = false;
-    if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
-        ++paramCount_;
-    }
-    if (paramCount_ <= kMaxParameters) {
-        params_[paramCount_ - 1] = -1;
-        if (byte == ':') {
-            subMask_ |= 1u << (paramCount_ - 1);
-        }
-    }
-    return true;
 }
 
 void AnsiParser::ExecuteControlSequence(std::uint8_t final) {
@@ -199,7 +181,7 @@ std::optional<std::uint32_t> AnsiParser::ExtendedColor(std::size_t first, std::s
 
 void AnsiParser::SetAttributes() {
     Style style = screen_.CurrentStyle();
-    if (paramStringEmpty_) {
+    if (ParamStringEmpty()) {
         ClearBright(style);
         screen_.SetStyle(style);
         return;
@@ -371,13 +353,13 @@ void AnsiParser::MoveCursor(std::uint8_t final) {
 }
 
 void AnsiParser::Erase(std::uint8_t final) {
-    const bool toCursor = !paramStringEmpty_ && paramCount_ == 1 && params_[0] == 1;
+    const bool toCursor = !ParamStringEmpty() && paramCount_ == 1 && params_[0] == 1;
     const CellPosition cursor = screen_.Cursor();
     const std::int32_t firstRow = final == 'J' ? 0 : cursor.row;
     const std::int32_t lastRow = final == 'J' ? screen_.LastRow() : cursor.row;
     const CellPosition start{firstRow, 0};
     const CellPosition stop{lastRow, Screen::kLineEnd};
-    if (paramStringEmpty_) {
+    if (ParamStringEmpty()) {
         screen_.EraseCells(cursor, stop);
     } else if (toCursor) {
         screen_.EraseCells(start, cursor);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,21 +37,40 @@ public:
         tabWidth_ = tabWidth;
         const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
         const auto* end = p + bytes.size();
-        while (p < end) {
-            if (state_ == State::Ground) {
-                ScanGround(p, end, text);
-            } else {
-                InSequence(p, text);
-            }
+        // The text is at most a byte for each byte, and the ESC a previous chunk ended with: it
+        // goes straight into place, without the checks of one append a piece; a short chunk's
+        // into a buffer of its own first, as making room in the string would cost more.
+        if (bytes.size() < kShortChunk) {
+            char buffer[kShortChunk + 1];
+            char* out = buffer;
+            ParseInto(p, end, out);
+            text.append(buffer, static_cast<std::size_t>(out - buffer));
+            return;
         }
+        const std::size_t at = text.size();
+        text.resize(at + bytes.size() + 1);
+        char* out = text.data() + at;
+        ParseInto(p, end, out);
+        text.resize(static_cast<std::size_t>(out - text.data()));
     }
 
 private:
     enum class State : std::uint8_t { Ground, Escape, ControlSequence };
+    static constexpr std::size_t kShortChunk = 64;
+
+    void ParseInto(const std::uint8_t* p, const std::uint8_t* end, char*& out) {
+        while (p < end) {
+            if (state_ == State::Ground) {
+                ScanGround(p, end, out);
+            } else {
+                InSequence(p, out);
+            }
+        }
+    }
 
     // One byte in the Escape or ControlSequence state.
-    void InSequence(const std::uint8_t*& p, std::string& text);
-    void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, std::string& text);
+    void InSequence(const std::uint8_t*& p, char*& out);
+    void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
     void BeginControlSequence();
     // Takes a digit, ";" or ":" into the parameters; false for the final byte. Inline: it runs
     // for every byte of every sequence.
@@ -59,21 +79,37 @@ private:
         if (digit < 0 || digit > 9) {
             return Separator(byte);
         }
-        if (paramCount_ == 0) {
-            paramCount_ = 1;
-            params_[0] = -1;
-        }
-        paramStringEmpty_ = false;
         if (paramCount_ <= kMaxParameters) {
             std::int32_t& v = params_[paramCount_ - 1];
-            const std::int32_t old = v < 0 ? 0 : v;
-            // Numbers beyond 32 bits saturate instead of wrapping.
-            v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
+            if (static_cast<std::uint32_t>(v) < kSaturated / 10 - 1) {
+                v = v * 10 + digit;  // far from the limit, as nearly every number is
+            } else {
+                // The first digit of an element (v is -1), or a number near 32 bits: beyond
+                // them it saturates instead of wrapping.
+                const std::int32_t old = v < 0 ? 0 : v;
+                v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
+            }
         }
         return true;
     }
     // ";" or ":" (ITU T.416 sub-parameters); false for any other byte.
-    bool Separator(std::uint8_t byte);
+    bool Separator(std::uint8_t byte) {
+        if (byte != ';' && byte != ':') {
+            return false;
+        }
+        if (paramCount_ < std::numeric_limits<std::size_t>::max()) {
+            ++paramCount_;
+        }
+        if (paramCount_ <= kMaxParameters) {
+            params_[paramCount_ - 1] = -1;
+            if (byte == ':') {
+                subMask_ |= 1u << (paramCount_ - 1);
+            }
+        }
+        return true;
+    }
+    // No digit and no separator came: ESC [ m, as opposed to ESC [ 0 m.
+    bool ParamStringEmpty() const { return paramCount_ == 1 && params_[0] < 0; }
     void ExecuteControlSequence(std::uint8_t final);
     void SetAttributes();
     // Element `i` was joined to the one before it by ":" (ITU T.416 sub-parameters).
@@ -88,9 +124,8 @@ private:
     Screen& screen_;
     State state_ = State::Ground;
     std::array<std::int32_t, kMaxParameters> params_{};  // -1 marks an empty element
-    std::size_t paramCount_ = 0;  // elements so far, including the one being read
+    std::size_t paramCount_ = 1;  // elements so far, including the one being read
     std::uint32_t subMask_ = 0;   // bit i: IsSubParameter(i)
-    bool paramStringEmpty_ = true;
     std::uint8_t defaultColor_ = 7;
     std::int32_t tabWidth_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "core/terminal/Screen.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "base/text/Utf.h"
@@ -45,6 +47,42 @@ void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const St
 
 }  // namespace
 
+// ---- A line's bytes ----
+
+void LineBytes::Grow(std::size_t needed) {
+    const std::size_t room = std::max<std::size_t>(needed, 2 * std::size_t{capacity_});
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    if (size_ > 0) {
+        std::memcpy(grown.get(), data_.get(), size_);
+    }
+    data_ = std::move(grown);
+    capacity_ = static_cast<std::uint32_t>(room);
+}
+
+void LineBytes::Resize(std::size_t n, std::uint8_t fill) {
+    if (n > size_) {
+        std::memset(Extend(n - size_), fill, n - size_);
+    }
+    size_ = static_cast<std::uint32_t>(n);
+}
+
+void LineBytes::Fit(std::size_t headroom) {
+    const std::size_t room = size_ + headroom;
+    if (room == capacity_) {
+        return;
+    }
+    if (room == 0) {
+        Release();
+        return;
+    }
+    auto fitted = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    if (size_ > 0) {
+        std::memcpy(fitted.get(), data_.get(), size_);
+    }
+    data_ = std::move(fitted);
+    capacity_ = static_cast<std::uint32_t>(room);
+}
+
 // ---- A line ---------------------------------------------------------------------------------
 
 Cell ScreenLine::At(std::int32_t column) const {
@@ -54,7 +92,48 @@ Cell ScreenLine::At(std::int32_t column) const {
     // The last run whose first column is not after `column`.
     auto run = std::upper_bound(runs_.begin(), runs_.end(), column,
                                 [](std::int32_t c, const Run& r) { return c < r.first; });
-    return Cell{chars_[static_cast<std::size_t>(column)], std::prev(run)->style};
+    return Cell{CharAt(static_cast<std::size_t>(column)), std::prev(run)->style};
+}
+
+void ScreenLine::Widen() {
+    LineBytes wide;
+    std::uint8_t* out = wide.Extend(data_.size() * sizeof(char32_t));
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+        const char32_t c = data_[i];
+        std::memcpy(out + i * sizeof c, &c, sizeof c);
+    }
+    wide.Commit(data_.size() * sizeof(char32_t));
+    data_ = std::move(wide);
+    wide_ = true;
+}
+
+void ScreenLine::ResizeChars(std::size_t size, char32_t fill) {
+    // The fill is a blank or 0, always narrow.
+    const std::size_t old = static_cast<std::size_t>(Size());
+    if (!wide_) {
+        data_.Resize(size, static_cast<std::uint8_t>(fill));
+        return;
+    }
+    data_.Resize(size * sizeof fill, 0);
+    for (std::size_t i = old; i < size; ++i) {
+        std::memcpy(data_.data() + i * sizeof fill, &fill, sizeof fill);
+    }
+}
+
+void ScreenLine::PutChars(std::size_t column, const char32_t* chars, std::size_t n) {
+    if (!wide_ && std::any_of(chars, chars + n, [](char32_t c) { return c > 0xFF; })) {
+        Widen();
+    }
+    if (column + n > static_cast<std::size_t>(Size())) {
+        ResizeChars(column + n, 0);
+    }
+    if (wide_) {
+        std::memcpy(data_.data() + column * sizeof(char32_t), chars, n * sizeof(char32_t));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        data_[column + i] = static_cast<std::uint8_t>(chars[i]);
+    }
 }
 
 void ScreenLine::PushRun(std::int32_t first, const Style& style) {
@@ -68,7 +147,7 @@ void ScreenLine::PushRun(std::int32_t first, const Style& style) {
         }
         return;
     }
-    runs_.push_back(Run{first, style});
+    AddRun(first, style);
 }
 
 void ScreenLine::StoreUpTo(std::int32_t end) {
@@ -76,7 +155,7 @@ void ScreenLine::StoreUpTo(std::int32_t end) {
     if (end <= size) {
         return;
     }
-    chars_.resize(static_cast<std::size_t>(end), blankTail ? kBlank.ch : kNeverWritten.ch);
+    ResizeChars(static_cast<std::size_t>(end), blankTail ? kBlank.ch : kNeverWritten.ch);
     PushRun(size, kBlank.style);  // blanks and never-written cells alike have no style
 }
 
@@ -87,42 +166,43 @@ void ScreenLine::Write(std::int32_t column, const char32_t* chars, std::size_t n
     if (column >= size) {
         // Appending, as almost every write does: a run begins here unless the style goes on.
         StoreUpTo(column);
-        chars_.insert(chars_.end(), chars, chars + n);
+        PutChars(static_cast<std::size_t>(column), chars, n);
         PushRun(column, style);
         return;
     }
     StoreUpTo(end);
-    std::copy(chars, chars + n, chars_.begin() + column);
+    PutChars(static_cast<std::size_t>(column), chars, n);
     if (runs_.back().first <= column && runs_.back().style == style) {
         return;
     }
     Restyle(column, end, style);
 }
 
+bool ScreenLine::DecodeNarrow(std::uint8_t* out, const std::uint8_t* bytes, std::size_t n,
+                              const std::array<char32_t, 256>& table) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = table[bytes[i]];
+        if (c > 0xFF) {
+            return false;
+        }
+        out[i] = static_cast<std::uint8_t>(c);
+    }
+    return true;
+}
+
 void ScreenLine::WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
                               const std::array<char32_t, 256>& table, const Style& style) {
-    if (column != Size()) {
-        char32_t decoded[Screen::kMaxColumns];
-        n = std::min(n, std::size(decoded));
-        for (std::size_t i = 0; i < n; ++i) {
-            decoded[i] = table[bytes[i]];
-        }
-        Write(column, decoded, n, style);
-        return;
-    }
-    // Appending, as almost every write does: decoded straight into the line.
-    const std::size_t at = chars_.size();
-    chars_.resize(at + n);
-    char32_t* out = chars_.data() + at;
+    char32_t decoded[Screen::kMaxColumns];
+    n = std::min(n, std::size(decoded));
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = table[bytes[i]];
+        decoded[i] = table[bytes[i]];
     }
-    PushRun(column, style);
+    Write(column, decoded, n, style);
 }
 
 void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style) {
     // Rare (a write or erase inside the stored cells): rebuild the runs of the whole line.
-    std::vector<Style> styles(chars_.size());
+    std::vector<Style> styles(static_cast<std::size_t>(Size()));
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         const auto first = static_cast<std::size_t>(runs_[i].first);
         const std::size_t last =
@@ -139,13 +219,14 @@ void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style)
 
 void ScreenLine::Blank(std::int32_t from, std::int32_t to) {
     StoreUpTo(to + 1);
-    std::fill(chars_.begin() + from, chars_.begin() + to + 1, kBlank.ch);
+    const std::vector<char32_t> blanks(static_cast<std::size_t>(to - from + 1), kBlank.ch);
+    PutChars(static_cast<std::size_t>(from), blanks.data(), blanks.size());
     Restyle(from, to + 1, kBlank.style);
 }
 
 void ScreenLine::BlankFrom(std::int32_t from) {
     if (from < Size()) {
-        chars_.resize(static_cast<std::size_t>(from));
+        ResizeChars(static_cast<std::size_t>(from), 0);
         while (!runs_.empty() && runs_.back().first >= from) {
             runs_.pop_back();
         }
@@ -156,19 +237,46 @@ void ScreenLine::BlankFrom(std::int32_t from) {
 }
 
 void ScreenLine::Reuse(std::int32_t keep) {
-    chars_.clear();
-    runs_.clear();
-    if (chars_.capacity() > 2 * static_cast<std::size_t>(keep)) {
-        chars_.shrink_to_fit();
+    const auto width = static_cast<std::size_t>(keep);
+    if (wide_ || data_.capacity() > 2 * width) {
+        data_.Release();
+        runs_.clear();
         runs_.shrink_to_fit();
+    }
+    wide_ = false;
+    data_.Clear();
+    runs_.clear();
+    // Room for a full row at once, so that a line of text grows in one step, not in several.
+    if (data_.capacity() < width) {
+        data_.Extend(width);
     }
     wrapped = false;
     blankTail = true;
 }
 
+void ScreenLine::Finish() {
+    // A line a little shorter than its room keeps it, as the slot is reused for a row of text;
+    // a short one gives it back.
+    constexpr std::size_t kCharSlack = 16;
+    constexpr std::size_t kRunSlack = 2;
+    if (data_.capacity() > data_.size() + (wide_ ? kCharSlack * sizeof(char32_t) : kCharSlack)) {
+        data_.Fit(0);
+    }
+    if (runs_.capacity() > runs_.size() + kRunSlack) {
+        std::vector<Run> fitted;
+        fitted.reserve(runs_.size());
+        fitted.assign(runs_.begin(), runs_.end());
+        runs_ = std::move(fitted);
+    }
+}
+
+void ScreenLine::GrowRuns() {
+    runs_.reserve(std::max<std::size_t>(8, 2 * runs_.capacity()));
+}
+
 std::vector<Cell> ScreenLine::ToCells() const {
     std::vector<Cell> cells;
-    cells.reserve(chars_.size());
+    cells.reserve(static_cast<std::size_t>(Size()));
     for (std::int32_t c = 0; c < Size(); ++c) {
         cells.push_back(At(c));
     }
@@ -176,20 +284,25 @@ std::vector<Cell> ScreenLine::ToCells() const {
 }
 
 void ScreenLine::Assign(const Cell* cells, std::size_t n) {
-    chars_.clear();
+    data_.Clear();
+    wide_ = false;
     runs_.clear();
-    chars_.reserve(n);
+    std::vector<char32_t> chars(n);
     for (std::size_t i = 0; i < n; ++i) {
-        chars_.push_back(cells[i].ch);
+        chars[i] = cells[i].ch;
         PushRun(static_cast<std::int32_t>(i), cells[i].style);
     }
+    PutChars(0, chars.data(), n);
+    Finish();
 }
 
 // ---- The screen ------------------------------------------------------------------------------
 
-Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows)
+Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows,
+               std::int32_t ringLines)
     : listener_(listener),
-      ring_(static_cast<std::size_t>(kRingLines)),
+      ringLines_(std::clamp(ringLines, kRingLines, kMaxRingLines)),
+      ring_(static_cast<std::size_t>(ringLines_)),
       lastColumn_(std::clamp(columns - 1, kMinLastColumn, kMaxLastColumn)),
       lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {
     for (std::size_t b = 0; b < decode_.size(); ++b) {
@@ -221,12 +334,12 @@ void Screen::Rewrap(std::int32_t columns) {
     std::size_t cursorIndex = 0;
     std::size_t cursorColumn = 0;
     std::vector<Cell> joined;
-    for (std::int32_t age = 0; age < kRingLines;) {
-        ScreenLine& first = ring_[static_cast<std::size_t>((bottom_ + 1 + age) & kRingMask)];
-        const bool isCursorLine = ((bottom_ + 1 + age) & kRingMask) == cursorLine;
+    for (std::int32_t age = 0; age < ringLines_;) {
+        ScreenLine& first = ring_[static_cast<std::size_t>(Wrap(bottom_ + 1 + age))];
+        const bool isCursorLine = Wrap(bottom_ + 1 + age) == cursorLine;
         if (!first.wrapped && !isCursorLine && first.Size() <= columns) {
             // A line of its own that fits (most of the history): it moves over as it is.
-            if (((bottom_ + 1 + age) & kRingMask) == topLine) {
+            if (Wrap(bottom_ + 1 + age) == topLine) {
                 topIndex = laid.size();
             }
             laid.push_back(std::move(first));
@@ -239,11 +352,11 @@ void Screen::Rewrap(std::int32_t columns) {
         std::optional<std::size_t> cursorOffset;
         bool more = true;
         while (more) {
-            const std::int32_t ringLine = (bottom_ + 1 + age) & kRingMask;
+            const std::int32_t ringLine = Wrap(bottom_ + 1 + age);
             const ScreenLine& line = ring_[static_cast<std::size_t>(ringLine)];
             const std::vector<Cell> cells = line.ToCells();
             ++age;
-            more = line.wrapped && age < kRingLines;
+            more = line.wrapped && age < ringLines_;
             if (ringLine == cursorLine) {
                 cursorOffset = joined.size() + static_cast<std::size_t>(cursorColumn_);
             }
@@ -294,7 +407,7 @@ void Screen::Rewrap(std::int32_t columns) {
     for (std::size_t i = 0; i < ringSize; ++i) {
         ring_[i] = i < firstSlot ? ScreenLine{} : std::move(laid[dropped + i - firstSlot]);
     }
-    bottom_ = kRingLines - 1;
+    bottom_ = ringLines_ - 1;
     const std::size_t fromBottom = bottom - cursorIndex;
     cursorRow_ = static_cast<std::int32_t>(
         std::max<std::int64_t>(0, lastRow_ - static_cast<std::int64_t>(fromBottom)));
@@ -354,12 +467,13 @@ void Screen::Newline() {
 }
 
 void Screen::Advance() {
+    ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Finish();
     cursorColumn_ = 0;
     if (cursorRow_ < lastRow_) {
         ++cursorRow_;
         return;
     }
-    bottom_ = (bottom_ + 1) & kRingMask;
+    bottom_ = Wrap(bottom_ + 1);
     if (scrollValue_ < 0 && scrollValue_ > ScrollMinimum()) {
         --scrollValue_;  // the lines on view stay put while new ones arrive below
         listener_.Notify(TerminalObserver::kScroll);

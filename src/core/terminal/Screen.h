@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +24,46 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The byte store of a line's characters: a length and a room of 32 bits each beside the bytes,
+// written in place without the zero fill a resize would do first.
+class LineBytes {
+public:
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+    std::uint8_t& operator[](std::size_t i) { return data_[i]; }
+    // Where `n` more bytes go, past the end; Commit then counts them in.
+    std::uint8_t* Extend(std::size_t n) {
+        if (capacity_ - size_ < n) {
+            Grow(size_ + n);
+        }
+        return data_.get() + size_;
+    }
+    void Commit(std::size_t n) { size_ += static_cast<std::uint32_t>(n); }
+    void Resize(std::size_t n, std::uint8_t fill);
+    void Clear() { size_ = 0; }
+    // The room becomes the bytes stored and `headroom` more.
+    void Fit(std::size_t headroom);
+    void Release() {
+        data_.reset();
+        size_ = capacity_ = 0;
+    }
+
+private:
+    void Grow(std::size_t needed);
+
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+};
+
 // One line of the ring. It stores only the cells written so far, as their characters and the
 // runs of equal style over them (a line of text usually has a few), so its memory follows its
-// text. The cells after the stored ones read as never written or, once the line was blanked
-// (scrolled in, erased to its end), as blanks.
+// text. The characters take one byte each while all of them are below U+0100 (nearly all MUD
+// text) and four once one is not. The cells after the stored ones read as never written or,
+// once the line was blanked (scrolled in, erased to its end), as blanks.
 class ScreenLine {
 public:
     // A style from column `first` up to the next run's first column or the line's end.
@@ -37,32 +75,40 @@ public:
     bool wrapped = false;    // the terminal continued it on the next line (no line feed ended it)
     bool blankTail = false;  // the cells past the stored ones are blanks, not never written
 
-    std::int32_t Size() const { return static_cast<std::int32_t>(chars_.size()); }
+    std::int32_t Size() const {
+        return static_cast<std::int32_t>(wide_ ? data_.size() / sizeof(char32_t) : data_.size());
+    }
     Cell At(std::int32_t column) const;
     const std::vector<Run>& Runs() const { return runs_; }
 
     // Writes `n` characters from column `column` in one style; the cells up to it are stored
     // (as blanks or never-written cells, as the tail reads) if they were not.
     void Write(std::int32_t column, const char32_t* chars, std::size_t n, const Style& style);
-    // As Write, for bytes through a table of 256 characters. Inline for the common case, text
-    // appended to the line's end.
+    // As Write, for bytes through a table of 256 characters that maps each byte below 0x80 to
+    // itself (as every encoding read here does). Inline for the common case, text appended to
+    // the end of a narrow line: ASCII is copied as it is.
     void Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
                const std::array<char32_t, 256>& table, const Style& style) {
-        if (column != Size() || runs_.empty()) {
+        if (wide_ || column != Size()) {
             WriteDecoded(column, bytes, n, table, style);
             return;
         }
-        // push_back keeps the growth out of line and the common case to a store; a run of text
-        // is often only a few characters between two colour changes.
-        if (chars_.capacity() - chars_.size() < n) {
-            chars_.reserve(std::max(chars_.size() + n, 2 * chars_.capacity()));
-        }
+        // Copied as they are while they are ASCII, checked on the way; anything else is decoded.
+        std::uint8_t* out = data_.Extend(n);
+        std::uint8_t high = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            chars_.push_back(table[bytes[i]]);
+            out[i] = bytes[i];
+            high |= bytes[i];
         }
-        // The last run covers at least one cell before `column`, so a new style is a new run.
-        if (!(runs_.back().style == style)) {
-            runs_.push_back(Run{column, style});
+        if (high >= 0x80 && !DecodeNarrow(out, bytes, n, table)) {
+            WriteDecoded(column, bytes, n, table, style);
+            return;
+        }
+        data_.Commit(n);
+        // On a line with cells the last run covers at least one before `column`, so a new style
+        // is a new run.
+        if (runs_.empty() || !(runs_.back().style == style)) {
+            AddRun(column, style);
         }
     }
     // Columns `from` to `to` (inclusive, at most Size() - 1) become blanks.
@@ -71,22 +117,48 @@ public:
     void BlankFrom(std::int32_t from);
     // Empty, as a line scrolled in: the storage stays unless it is far larger than `keep` cells.
     void Reuse(std::int32_t keep);
+    // The cursor left the line: the room grown for more text goes back, as a line of the history
+    // rarely changes again.
+    void Finish();
     std::vector<Cell> ToCells() const;
     void Assign(const Cell* cells, std::size_t n);
-    std::size_t MemoryUse() const {
-        return chars_.capacity() * sizeof(char32_t) + runs_.capacity() * sizeof(Run);
-    }
+    std::size_t MemoryUse() const { return data_.capacity() + runs_.capacity() * sizeof(Run); }
 
 private:
+    char32_t CharAt(std::size_t i) const {
+        if (!wide_) {
+            return data_[i];
+        }
+        char32_t c;
+        std::memcpy(&c, data_.data() + i * sizeof c, sizeof c);
+        return c;
+    }
+    // Four bytes a character from now on.
+    void Widen();
+    // Stores `n` characters at `column` (at most Size()), widening first when one needs it.
+    void PutChars(std::size_t column, const char32_t* chars, std::size_t n);
+    void ResizeChars(std::size_t size, char32_t fill);
+    // Decodes the bytes into `out`; false if one of them needs more than a byte.
+    static bool DecodeNarrow(std::uint8_t* out, const std::uint8_t* bytes, std::size_t n,
+                             const std::array<char32_t, 256>& table);
     void WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
                       const std::array<char32_t, 256>& table, const Style& style);
     void StoreUpTo(std::int32_t end);
     // Gives columns from..to-1 the style; the general case, for writes inside the stored cells.
     void Restyle(std::int32_t from, std::int32_t to, const Style& style);
     void PushRun(std::int32_t first, const Style& style);
+    // Appends a run, growing the room by several at once: a coloured line has a dozen.
+    void AddRun(std::int32_t first, const Style& style) {
+        if (runs_.size() == runs_.capacity()) {
+            GrowRuns();
+        }
+        runs_.push_back(Run{first, style});
+    }
+    void GrowRuns();
 
-    std::vector<char32_t> chars_;
-    std::vector<Run> runs_;  // empty exactly when chars_ is; the first starts at 0
+    bool wide_ = false;
+    LineBytes data_;         // the characters, one or (wide_) four bytes each
+    std::vector<Run> runs_;  // empty exactly when data_ is; the first starts at 0
 };
 
 // A position on the live screen or in the view: 0-based row and column.
@@ -114,7 +186,10 @@ protected:
 // oldest line of the ring becomes the new last row.
 class Screen {
 public:
+    // Lines of the ring (the live screen and its history): the default, and the range a
+    // session may choose from.
     static constexpr std::int32_t kRingLines = 8192;
+    static constexpr std::int32_t kMaxRingLines = 100000;
     static constexpr std::int32_t kMaxColumns = 512;
     static constexpr std::int32_t kMinLastColumn = 30;
     static constexpr std::int32_t kMaxLastColumn = kMaxColumns - 1;
@@ -123,8 +198,10 @@ public:
     static constexpr std::int32_t kMinLastRow = 1;
     static constexpr std::int32_t kMaxLastRow = kRingLines - 1;
 
-    // Blank, of the given size (clamped as SetSize clamps), the cursor at the top left.
-    Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows);
+    // Blank, of the given size (clamped as SetSize clamps), the cursor at the top left, with a
+    // ring of `ringLines` lines (clamped to kRingLines..kMaxRingLines).
+    Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows,
+           std::int32_t ringLines = kRingLines);
 
     // ---- Size ---------------------------------------------------------------------------------
 
@@ -198,14 +275,18 @@ public:
     // Ring line shown as the last row of the live screen.
     std::int32_t BottomIndex() const { return bottom_; }
     // Ring line of live-screen row `row` (0 = top) and of view row `viewRow` (scroll applied).
-    std::int32_t LiveLine(std::int32_t row) const { return (bottom_ + row - lastRow_) & kRingMask; }
+    std::int32_t LiveLine(std::int32_t row) const { return Wrap(bottom_ + row - lastRow_); }
     std::int32_t ViewLine(std::int32_t viewRow) const {
-        return (bottom_ + viewRow - lastRow_ + scrollValue_) & kRingMask;
+        return Wrap(bottom_ + viewRow - lastRow_ + scrollValue_);
     }
     // A ring line (index taken modulo the ring size).
     const ScreenLine& Line(std::int32_t ringLine) const {
-        return ring_[static_cast<std::size_t>(ringLine & kRingMask)];
+        if (ringLine < 0 || ringLine >= ringLines_) {
+            ringLine = (ringLine % ringLines_ + ringLines_) % ringLines_;
+        }
+        return ring_[static_cast<std::size_t>(ringLine)];
     }
+    std::int32_t RingLines() const { return ringLines_; }
     Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return Line(LiveLine(row)).At(column);
     }
@@ -222,28 +303,33 @@ public:
     std::size_t MemoryUse() const;
     // Lines by age, the oldest line of the ring first. Comparing raw ring indexes would turn an
     // order around as soon as it spans the place where the ring wraps.
-    std::int32_t Age(std::int32_t ringLine) const { return (ringLine - bottom_ - 1) & kRingMask; }
-    static std::int32_t NextLine(std::int32_t ringLine) { return (ringLine + 1) & kRingMask; }
+    std::int32_t Age(std::int32_t ringLine) const { return Wrap(ringLine - bottom_ - 1); }
+    std::int32_t NextLine(std::int32_t ringLine) const { return Wrap(ringLine + 1); }
+    std::int32_t PreviousLine(std::int32_t ringLine) const { return Wrap(ringLine - 1); }
 
     // ---- Scrolling the view -------------------------------------------------------------------
 
     // Value 0 is the live screen, -k the view moved k lines back.
     std::int32_t ScrollValue() const { return scrollValue_; }
-    std::int32_t ScrollMinimum() const { return lastRow_ - kMaxLastRow; }
+    std::int32_t ScrollMinimum() const { return lastRow_ - (ringLines_ - 1); }
     std::int32_t ScrollLargeStep() const { return lastRow_; }
     // Clamped into ScrollMinimum()..0.
     void SetScrollValue(std::int32_t value);
     void GotoBottom();
 
 private:
-    static constexpr std::int32_t kRingMask = kRingLines - 1;
-    static_assert((kRingLines & kRingMask) == 0, "ring positions wrap by masking");
+    // A ring position from one at most a ring's length outside the ring (the ring size is not a
+    // power of two, so no mask).
+    std::int32_t Wrap(std::int32_t i) const {
+        return i < 0 ? i + ringLines_ : i >= ringLines_ ? i - ringLines_ : i;
+    }
 
     // Column 0 of the next row, scrolling at the last row.
     void Advance();
     void Rewrap(std::int32_t columns);
 
     ScreenListener& listener_;
+    std::int32_t ringLines_;
     std::vector<ScreenLine> ring_;
     std::array<char32_t, 256> decode_{};
     std::int32_t bottom_ = 0;

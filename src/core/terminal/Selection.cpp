@@ -80,7 +80,7 @@ void Selection::Clear() {
 void Selection::LineReused(std::int32_t reused) {
     const bool anchorGone = anchor_.line == reused;
     const bool endGone = end_.line == reused;
-    const std::int32_t next = Screen::NextLine(reused);
+    const std::int32_t next = screen_.NextLine(reused);
     if (anchorGone && endGone) {
         end_.column = anchor_.column;
     } else if (anchorGone) {
@@ -169,9 +169,9 @@ bool Selection::LineHasText(std::int32_t ringLine) const {
 
 void Selection::SelectAll() {
     const std::int32_t newest = screen_.LiveLine(screen_.LastRow());
-    RingPoint first{0, Screen::NextLine(newest)};
+    RingPoint first{0, screen_.NextLine(newest)};
     while (!LineHasText(first.line) && first.line != newest) {
-        first.line = Screen::NextLine(first.line);
+        first.line = screen_.NextLine(first.line);
     }
     if (!LineHasText(first.line)) {
         anchor_ = end_ = first;
@@ -180,7 +180,7 @@ void Selection::SelectAll() {
     }
     RingPoint last{kLastCell, newest};
     while (!LineHasText(last.line)) {
-        last.line = (last.line - 1) & (Screen::kRingLines - 1);
+        last.line = screen_.PreviousLine(last.line);
     }
     anchor_ = first;
     end_ = last;

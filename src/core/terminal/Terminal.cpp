@@ -8,8 +8,8 @@ namespace kestrune {
 
 Terminal::Terminal() : Terminal(80, 25) {}
 
-Terminal::Terminal(std::int32_t columns, std::int32_t rows)
-    : screen_(*this, columns, rows),
+Terminal::Terminal(std::int32_t columns, std::int32_t rows, std::int32_t ringLines)
+    : screen_(*this, columns, rows, ringLines),
       parser_(screen_),
       localParser_(screen_),
       selection_(screen_, font_, *this) {}
@@ -38,7 +38,7 @@ void Terminal::RemoveObserver(TerminalObserver* observer) {
 template <typename Parse>
 std::string Terminal::RunWrite(std::string_view bytes, Parse&& parse) {
     std::string text;
-    text.reserve(bytes.size());
+    text.reserve(bytes.size() + 1);  // what a parser's Parse takes room for
     const bool outermost = !writing_;
     writing_ = true;
     parse(text);

@@ -26,6 +26,7 @@ class Clipboard;
 class Terminal : private ScreenListener {
 public:
     static constexpr std::int32_t kRingLines = Screen::kRingLines;
+    static constexpr std::int32_t kMaxRingLines = Screen::kMaxRingLines;
     static constexpr std::int32_t kMaxColumns = Screen::kMaxColumns;
     static constexpr std::int32_t kMinLastColumn = Screen::kMinLastColumn;
     static constexpr std::int32_t kMaxLastColumn = Screen::kMaxLastColumn;
@@ -41,9 +42,10 @@ public:
     static constexpr unsigned kSelection = TerminalObserver::kSelection;
 
     // A blank terminal of 80 x 25, or of the given size (clamped as SetScreenSize clamps), with
-    // the cursor at the top left. Creating it raises nothing.
+    // the cursor at the top left, keeping `ringLines` lines of screen and history (clamped to
+    // kRingLines..kMaxRingLines). Creating it raises nothing.
     Terminal();
-    Terminal(std::int32_t columns, std::int32_t rows);
+    Terminal(std::int32_t columns, std::int32_t rows, std::int32_t ringLines = kRingLines);
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
@@ -125,6 +127,7 @@ public:
     std::int32_t BottomIndex() const { return screen_.BottomIndex(); }
     std::int32_t LiveLine(std::int32_t row) const { return screen_.LiveLine(row); }
     std::int32_t ViewLine(std::int32_t viewRow) const { return screen_.ViewLine(viewRow); }
+    std::int32_t RingLines() const { return screen_.RingLines(); }
     // The first Columns() cells of a ring line are on screen.
     const ScreenLine& Line(std::int32_t ringLine) const { return screen_.Line(ringLine); }
     Cell LiveCell(std::int32_t row, std::int32_t column) const {

@@ -31,6 +31,32 @@ TEST(Scrollback, RingKeepsTheNewest8192LinesAndTheScrollBarStopsAtTheOldest) {
     EXPECT_EQ(t.ViewRow(23), "L8201");
 }
 
+TEST(Scrollback, RingOfAnyChosenSizeWrapsAtItsEnd) {
+    // Sizes that are no power of two, and the sizes outside the range clamped onto it.
+    struct Case {
+        int asked;
+        int ring;
+    };
+    for (const Case c : {Case{10000, 10000}, Case{Terminal::kMaxRingLines, 100000},
+                         Case{100, Terminal::kRingLines}, Case{1 << 20, Terminal::kMaxRingLines}}) {
+        SCOPED_TRACE(c.asked);
+        TerminalFixture t(80, 25, c.asked);
+        ASSERT_EQ(t.vt.RingLines(), c.ring);
+        t.Feed(Lines(0, c.ring + 10));
+        EXPECT_EQ(t.vt.ScrollMinimum(), 24 - (c.ring - 1));
+        t.vt.SetScrollValue(t.vt.ScrollMinimum());
+        EXPECT_EQ(t.ViewRow(0), "L11");
+        EXPECT_EQ(t.ViewRow(24), "L35");
+        t.vt.GotoBottom();
+        EXPECT_EQ(t.ViewRow(23), "L" + std::to_string(c.ring + 9));
+        // Selecting everything runs from the oldest line over the ring's end to the newest.
+        t.vt.SelectAll();
+        const std::string all = t.vt.SelectedText();
+        EXPECT_EQ(all.substr(0, 5), "L11\r\n");
+        EXPECT_EQ(all.substr(all.rfind('L')), "L" + std::to_string(c.ring + 9));
+    }
+}
+
 TEST(Scrollback, ViewStaysStillWhileScrolledBackUntilTheOldestLine) {
     TerminalFixture t(80, 25);
     t.Feed(Lines(0, 200));
@@ -304,6 +330,40 @@ TEST(ScreenRewrap, HistoryIsRewrappedAndStylesTravelWithTheirCells) {
     EXPECT_EQ(red.At(89).style, (Style{1, 0, 0}));
     EXPECT_FALSE(red.wrapped);
     EXPECT_EQ(t.ViewRow(1), "line0");
+}
+
+TEST(ScreenMemory, ACharacterBeyondLatin1WidensItsLineAndKeepsTheOthers) {
+    // Byte 0x80 is U+20AC in Windows-1252, the first character a one-byte line cannot hold.
+    struct Case {
+        const char* name;
+        std::string feed;
+        int row;
+        std::string text;
+    };
+    const std::string euro = "\xe2\x82\xac";
+    const Case cases[] = {
+        {"appended", "caf\xe9\x80!", 0, "caf\xc3\xa9" + euro + "!"},
+        {"written over a stored cell", "abc\x1b[2D\x80", 0, "a" + euro + "c"},
+        {"erased to the end",
+         "\x80"
+         "abcdef\x1b[3D\x1b[K",
+         0, euro + "abc"},
+        {"erased up to the cursor", "x\x80yz\x1b[1;2H\x1b[1K", 0, "  yz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalFixture t(80, 5);
+        t.Feed(c.feed);
+        EXPECT_EQ(t.vt.LiveRowUtf8(c.row), c.text);
+    }
+    // Laid out anew at another width, a wide line keeps its characters.
+    TerminalFixture t(40, 5);
+    t.Feed(std::string(41, 'a') +
+           "\x80"
+           "b");
+    ASSERT_EQ(t.vt.LiveRowUtf8(1), "a" + euro + "b");
+    t.vt.SetScreenSize(80, 5);
+    EXPECT_EQ(t.vt.LiveRowUtf8(0), std::string(41, 'a') + euro + "b");
 }
 
 TEST(ScreenMemory, LinesStoreOnlyTheCellsWritten) {

@@ -31,7 +31,8 @@ struct RecordingObserver : TerminalObserver {
 // and the break key reach the layer, its replies are recorded), fed with the server's bytes
 // through Receive, telnet commands carried out on the way.
 struct TerminalFixture : TerminalObserver, TelnetObserver {
-    explicit TerminalFixture(int columns = 80, int rows = 25) : vt(columns, rows) {
+    explicit TerminalFixture(int columns = 80, int rows = 25, int ringLines = Terminal::kRingLines)
+        : vt(columns, rows, ringLines) {
         telnet.SetObserver(this);
         telnet.SetWindowSize(vt.Columns(), vt.Rows());
         vt.SetTelnetLayer(&telnet);

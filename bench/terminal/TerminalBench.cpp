@@ -54,71 +54,57 @@ const std::string& PlainCorpus() {
     return corpus;
 }
 
-// MUD-like output with a colour change every 5 to 10 bytes: SGR sequences of one to three
-// elements between short runs of text, lines of about 80 visible characters.
+// MUD-like output: an SGR sequence from `nextSgr`, then a run of 5 to 10 printable bytes, lines of
+// about 80 visible characters.
+template <typename NextSgr>
+std::string ColouredText(NextSgr nextSgr) {
+    std::string s;
+    s.reserve(kCorpusBytes + 100);
+    Lcg rng;
+    int column = 0;
+    while (s.size() < kCorpusBytes) {
+        s += nextSgr(rng);
+        const int run = 5 + static_cast<int>(rng.Next(6));
+        for (int i = 0; i < run; ++i) {
+            s.push_back(Printable(rng));
+        }
+        column += run;
+        if (column >= 75) {
+            s += "\r\n";
+            column = 0;
+        }
+    }
+    s.resize(kCorpusBytes);
+    return s;
+}
+
+// A colour change every 5 to 10 bytes: SGR sequences of one to three elements.
 const std::string& ColourCorpus() {
-    static const std::string corpus = [] {
+    static const std::string corpus = ColouredText([](Lcg& rng) -> std::string {
         static const char* const kSgr[] = {
             "\x1b[0m",    "\x1b[1;31m",  "\x1b[32m", "\x1b[1;33m",    "\x1b[34m",
             "\x1b[0;35m", "\x1b[36;44m", "\x1b[37m", "\x1b[1;37;41m", "\x1b[m"};
-        std::string s;
-        s.reserve(kCorpusBytes + 100);
-        Lcg rng;
-        int column = 0;
-        while (s.size() < kCorpusBytes) {
-            s += kSgr[rng.Next(10)];
-            const int run = 5 + static_cast<int>(rng.Next(6));
-            for (int i = 0; i < run; ++i) {
-                s.push_back(Printable(rng));
-            }
-            column += run;
-            if (column >= 75) {
-                s += "\r\n";
-                column = 0;
-            }
-        }
-        s.resize(kCorpusBytes);
-        return s;
-    }();
+        return kSgr[rng.Next(10)];
+    });
     return corpus;
 }
 
 // As the colour corpus, with 256-colour and 16-colour changes mixed half and half, foreground
 // and background, an SGR every 5 to 10 bytes.
 const std::string& Colour256Corpus() {
-    static const std::string corpus = [] {
+    static const std::string corpus = ColouredText([](Lcg& rng) -> std::string {
         static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[36;44m",
                                                "\x1b[m"};
-        std::string s;
-        s.reserve(kCorpusBytes + 100);
-        Lcg rng;
-        int column = 0;
-        while (s.size() < kCorpusBytes) {
-            switch (rng.Next(4)) {
-                case 0:
-                    s += "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
-                    break;
-                case 1:
-                    s += "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
-                         std::to_string(rng.Next(256)) + "m";
-                    break;
-                default:
-                    s += kSgr[rng.Next(5)];
-                    break;
-            }
-            const int run = 5 + static_cast<int>(rng.Next(6));
-            for (int i = 0; i < run; ++i) {
-                s.push_back(Printable(rng));
-            }
-            column += run;
-            if (column >= 75) {
-                s += "\r\n";
-                column = 0;
-            }
+        switch (rng.Next(4)) {
+            case 0:
+                return "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
+            case 1:
+                return "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
+                       std::to_string(rng.Next(256)) + "m";
+            default:
+                return kSgr[rng.Next(5)];
         }
-        s.resize(kCorpusBytes);
-        return s;
-    }();
+    });
     return corpus;
 }
 

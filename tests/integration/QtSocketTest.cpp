@@ -242,6 +242,15 @@ TestCertificate MakeCertificate() {
     return made;
 }
 
+// Listens on loopback with the made certificate and key.
+bool ListenWithCertificate(QSslServer& server, const TestCertificate& made) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(made.certificate);
+    configuration.setPrivateKey(made.key);
+    server.setSslConfiguration(configuration);
+    return server.listen(QHostAddress::LocalHost, 0);
+}
+
 // A TLS server of the test's own with a self-signed certificate made for it: the check fails and
 // names the certificate's SHA-256 fingerprint; trusting exactly that fingerprint connects, and
 // another one is refused again.
@@ -254,11 +263,7 @@ TEST(QtSocket, TlsCertificateIsCheckedAndAnAcceptedFingerprintConnects) {
     const std::string& fingerprint = made.fingerprint;
 
     QSslServer server;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(made.certificate);
-    configuration.setPrivateKey(made.key);
-    server.setSslConfiguration(configuration);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(ListenWithCertificate(server, made));
     QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
         while (QTcpSocket* peer = server.nextPendingConnection()) {
             peer->write("over tls");
@@ -298,11 +303,7 @@ TEST(CliConnectTls, RefusesThenAcceptsTheGivenFingerprint) {
     const TestCertificate made = MakeCertificate();
     ASSERT_TRUE(made.ok);
     QSslServer server;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setLocalCertificate(made.certificate);
-    configuration.setPrivateKey(made.key);
-    server.setSslConfiguration(configuration);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(ListenWithCertificate(server, made));
     QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
         while (QTcpSocket* peer = server.nextPendingConnection()) {
             peer->write("secure hello\r\n");

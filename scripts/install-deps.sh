@@ -14,6 +14,9 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
   busybox sox python3 xdg-utils openssl
   lintian desktop-file-utils appstream shared-mime-info libglib2.0-bin librsvg2-bin
+  libutf8proc-dev fonts-noto-cjk fonts-noto-color-emoji
+  qtkeychain-qt6-dev gnome-keyring libsecret-tools dbus
+  qt6-speech-dev qt6-speech-speechd-plugin at-spi2-core python3-pyatspi python3-gi
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "core/session/Session.h"
 #include "core/terminal/Terminal.h"
 #include "platform/net/QtSocket.h"
+#include "platform/time/QtScheduler.h"
 
 namespace kestrune::cli {
 
@@ -199,7 +200,9 @@ int runConnect(const Args& allArgs) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
+    QtScheduler scheduler;
     Session session(std::make_unique<QtSocket>());
+    session.SetScheduler(&scheduler);
     if (const int status = PrepareSession(session, options); status != 0) {
         return status;
     }

@@ -63,6 +63,7 @@ QString SessionWindow::saveFilter() {
 SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     : QWidget(parent), m_session(std::make_unique<Session>(std::move(socket))) {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_session->SetScheduler(&m_scheduler);
     m_session->Terminal().SetClipboard(&m_clipboard);
 
     m_view = new TerminalView(m_session->Terminal(), this);

@@ -8,6 +8,7 @@
 
 #include "core/session/Session.h"
 #include "platform/gui/QtClipboard.h"
+#include "platform/time/QtScheduler.h"
 
 namespace kestrune {
 
@@ -120,6 +121,8 @@ private:
     void onResizeEnd(bool apply, int x, int y);
 
     QtClipboard m_clipboard;
+    // Declared before the session, which keeps a pointer to it, so it outlives the session.
+    QtScheduler m_scheduler;
     std::unique_ptr<Session> m_session;
     TerminalView* m_view = nullptr;
     CommandBoxSplitter* m_splitter = nullptr;

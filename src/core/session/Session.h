@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/commands/CommandSession.h"
+#include "core/ports/Scheduler.h"
 #include "core/ports/Socket.h"
 #include "core/session/SessionScriptHost.h"
 #include "core/telnet/TelnetLayer.h"
@@ -163,6 +164,10 @@ public:
 
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     void SetRecentSessions(RecentSessionsSink* recent) { recent_ = recent; }
+    // The clock timers and reconnect waits run on; the caller keeps it alive. Without one
+    // (replay) nothing waits: what would be scheduled does not happen.
+    void SetScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+    Scheduler* GetScheduler() const { return scheduler_; }
 
     // The incoming pipeline for one chunk: telnet layer, substitutes, terminal, GotoBottom,
     // actions. The socket's data arrival calls it; kestrune-cli replay hands it recorded chunks.
@@ -222,6 +227,7 @@ private:
     std::string appFolder_;
     CmdBoxAppearance cmdBox_;
     SessionObserver* observer_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
     RecentSessionsSink* recent_ = nullptr;
     bool statusEndedOutput_ = false;  // the last thing shown was a whole status line
     std::function<void(std::string_view)> socketlessSend_;

@@ -203,6 +203,7 @@ SocketState Session::State() const {
 
 void Session::SetConnectedWithoutSocket(std::function<void(std::string_view)> send) {
     socketlessSend_ = std::move(send);
+    CmdHandler().Timers().SetOnline(IsConnected());
 }
 
 void Session::SetScheduler(Scheduler* scheduler) {

@@ -188,6 +188,7 @@ void TimerOrganizerDialog::LoadEditor() {
     m_commands->setPlainText(editorText(timer.Command()));
     m_repeat->setChecked(timer.Repeat());
     m_active->setChecked(timer.Enabled());
+    m_loadedEnabled = timer.Enabled();
     m_offline->setChecked(timer.RunOffline());
     m_deleteButton->setEnabled(true);
     m_editIndex = index;
@@ -215,13 +216,16 @@ void TimerOrganizerDialog::ApplyEdits() {
             timer->SetInterval(m_interval->value());
             timer->SetCommand(command);
             timer->SetRepeat(m_repeat->isChecked());
+            timer->SetRunOffline(m_offline->isChecked());
+            if (m_active->isChecked() != m_loadedEnabled)
+                timer->SetEnabled(m_active->isChecked());
         } else {
             const std::string trimmed = trimmedSpaces(name);
             m_timers->Add(trimmed, m_interval->value(), command, m_repeat->isChecked());
             timer = &m_timers->Item(trimmed);
+            timer->SetRunOffline(m_offline->isChecked());
+            timer->SetEnabled(m_active->isChecked());
         }
-        timer->SetRunOffline(m_offline->isChecked());
-        timer->SetEnabled(m_active->isChecked());
     } catch (const Error& e) {
         RefreshList();
         showMessage(this, QMessageBox::Critical, fromCp1252(e.description));

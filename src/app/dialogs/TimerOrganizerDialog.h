@@ -69,6 +69,9 @@ private:
     std::int32_t m_editIndex = -1;
     bool m_selecting = false;
     bool m_editPending = false;
+    // The Active box as loaded: a once timer that fired meanwhile stays off unless the player
+    // ticks the box again.
+    bool m_loadedEnabled = true;
 };
 
 }  // namespace kestrune

@@ -17,10 +17,12 @@
 #include "core/commands/CommandHandler.h"
 #include "core/commands/CommandSession.h"
 #include "platform/time/QtScheduler.h"
+#include "support/FakeScheduler.h"
 
 namespace kestrune {
 namespace {
 
+using namespace std::chrono_literals;
 using Rows = std::vector<std::vector<std::string>>;
 
 // The session side of the timers: what they evaluate is recorded.
@@ -153,6 +155,24 @@ TEST_F(TimerOrganizerDialogTest, NamesOfSpacesBeepAndClosingAppliesWhatIsPending
     dialog.close();
     ASSERT_EQ(timers.Count(), 1);
     EXPECT_EQ(timers.Item(0).Name(), "last");
+}
+
+TEST_F(TimerOrganizerDialogTest, AOnceTimerThatFiresWhileLoadedStaysOffWhenTheFieldsApply) {
+    test::FakeScheduler clock;
+    timers.SetScheduler(&clock);
+    timers.SetOnline(true);
+    timers.Add("once", 1, "bow", false);
+    open();
+    click(0);
+    EXPECT_TRUE(dialog.m_active->isChecked());
+    clock.Advance(1s);
+    EXPECT_FALSE(timers.Item(0).Enabled());
+    dialog.m_interval->setValue(5);
+    click(-1);  // applies the edit, but not the stale tick in Active
+    EXPECT_EQ(timers.Item(0).Interval(), 5.0);
+    EXPECT_FALSE(timers.Item(0).Enabled());
+    EXPECT_EQ(session.ran, std::vector<std::string>{"bow\r\n"});
+    timers.SetScheduler(nullptr);
 }
 
 // The page is modal; its event loop dispatches the scheduler's timers as the main loop does, so

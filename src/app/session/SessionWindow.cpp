@@ -364,6 +364,10 @@ void SessionWindow::ShowOptions(int page) {
     m_session->ShowOptions(page);  // checks the page, then comes back to OptionsRequested
 }
 
+void SessionWindow::ShowTimers() {
+    showOptionPage(this, *m_session, 7);
+}
+
 namespace {
 
 // The certificates the player trusts: one value per "HOST:PORT", its SHA-256 fingerprint.

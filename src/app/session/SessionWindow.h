@@ -50,6 +50,8 @@ public:
     // 0 connection dialog, 1-6 the editors, modally. Any other page raises error 5 (the
     // session's own rule, which scripts reach as well).
     void ShowOptions(int page);
+    // The rule organizer's timers page, modally (the menu's; scripts reach timers directly).
+    void ShowTimers();
     // Applies the session's command box appearance and palette after a file or a dialog
     // changed them.
     void applyAppearance();

@@ -48,6 +48,16 @@ struct SessionFileKeyBinding {
     std::string command;
 };
 
+// <timers>, after <keybindings>: a command run every interval seconds, or once.
+struct SessionFileTimer {
+    std::string name;
+    double interval = 1;  // seconds, 0.1 to 86400, tenths kept
+    std::string command;
+    bool enabled = true;
+    bool repeat = true;
+    bool offline = false;  // runs while disconnected too; the attribute only when set
+};
+
 inline constexpr int kPaletteSize = 16;
 
 // Every member may throw; the writer turns any failure into its own error.
@@ -58,6 +68,8 @@ public:
     virtual std::vector<SessionFileRule> Rules(RuleKind kind) const = 0;
     virtual std::vector<SessionFileModule> Modules() const = 0;
     virtual std::vector<SessionFileKeyBinding> KeyBindings() const = 0;
+    // None: no <timers> element at all, so files without timers are written as before.
+    virtual std::vector<SessionFileTimer> Timers() const { return {}; }
 
     virtual std::int32_t DefaultColor() const = 0;
     virtual std::uint32_t Color(int index) const = 0;  // 0x00BBGGRR
@@ -93,6 +105,8 @@ public:
     virtual void ApplyScriptChanges() = 0;
     // Replaces a binding with the same key and shift state.
     virtual void AddKeyBinding(const SessionFileKeyBinding& binding) = 0;
+    // Replaces a timer of the same name.
+    virtual void AddTimer(const SessionFileTimer& /*timer*/) {}
 
     virtual void SetWalkLetters(const std::string& letters) = 0;
     virtual void SetWalkLettersEnabled(bool enabled) = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -119,6 +120,30 @@ void ReadKeyBinding(const pugi::xml_node& keybind, SessionFileTarget& target) {
     binding.keyCode = *key;
     binding.command = Text(keybind);
     target.AddKeyBinding(binding);
+}
+
+// An interval outside 0.1..86400 seconds is brought to the nearer end; one that is no number
+// at all cannot be guessed and refuses the file, as a rule without its command does.
+void ReadTimer(const pugi::xml_node& timer, SessionFileTarget& target) {
+    SessionFileTimer t;
+    t.name = Attr(timer, "name");
+    const std::string interval = Attr(timer, "interval");
+    const std::optional<double> seconds = sessionfile::ReadDecimal(interval);
+    if (!seconds) {
+        throw std::runtime_error("The timer '" + t.name + "' has no valid interval: '" + interval +
+                                 "'.");
+    }
+    t.interval = std::clamp(*seconds, 0.1, 86400.0);
+    // Absent flags keep a timer's defaults: enabled and repeating.
+    const std::string enabled = Attr(timer, "enabled");
+    t.enabled = enabled.empty() || ToolBox::IsYes(enabled);
+    const std::string repeat = Attr(timer, "repeat");
+    t.repeat = repeat.empty() || ToolBox::IsYes(repeat);
+    t.offline = ToolBox::IsYes(Attr(timer, "offline"));
+    if (const pugi::xml_node event = timer.child("event")) {
+        t.command = TextOf(event);
+    }
+    target.AddTimer(t);
 }
 
 void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
@@ -355,6 +380,15 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
         for (const pugi::xml_node keybind : bindings.children("keybind")) {
             Tolerant([&] { ReadKeyBinding(keybind, session); });
         }
+    }
+    try {
+        for (const pugi::xml_node timers : root.children("timers")) {
+            for (const pugi::xml_node timer : timers.children("timer")) {
+                ReadTimer(timer, session);
+            }
+        }
+    } catch (const std::exception& e) {
+        ThrowReadError(sessionfile::Describe(e));
     }
     ReadOptions(root.child("options"), session);
     ReadPalette(root.child("colors"), session);

@@ -240,6 +240,44 @@ void WriteKeyBindings(Writer& w, const std::vector<SessionFileKeyBinding>& bindi
     w.Close(1, "keybindings");
 }
 
+void WriteTimers(Writer& w, const std::vector<SessionFileTimer>& timers) {
+    if (timers.empty()) {
+        return;
+    }
+    w.Open(1, "timers");
+    for (const auto& timer : timers) {
+        const std::string interval = sessionfile::FormatMeasure(timer.interval);
+        const std::string enabled = ToolBox::YesNo(timer.enabled);
+        const std::string repeat = ToolBox::YesNo(timer.repeat);
+        try {
+            if (timer.offline) {
+                w.Open(2, "timer",
+                       {{"name", timer.name},
+                        {"enabled", enabled},
+                        {"interval", interval},
+                        {"repeat", repeat},
+                        {"offline", "yes"}});
+            } else {
+                w.Open(2, "timer",
+                       {{"name", timer.name},
+                        {"enabled", enabled},
+                        {"interval", interval},
+                        {"repeat", repeat}});
+            }
+            std::string event = w.Tag("event", {{"format", "strict"}}, ">");
+            for (const auto piece : CdataPieces(timer.command)) {
+                AppendCdata(event, piece);
+            }
+            event += "</event>";
+            w.Line(3, event);
+        } catch (const NulInText&) {
+            RefuseNul("timer", timer.name);
+        }
+        w.Close(2, "timer");
+    }
+    w.Close(1, "timers");
+}
+
 void WritePalette(Writer& w, const SessionFileSource& session) {
     const std::string defaultColor = std::to_string(session.DefaultColor());
     w.Open(1, "colors", {{"default", defaultColor}});
@@ -398,6 +436,7 @@ std::string SessionFileWriter::BuildText(const SessionFileSource& session) {
     }
     WriteModules(w, session.Modules());
     WriteKeyBindings(w, session.KeyBindings());
+    WriteTimers(w, session.Timers());
     WritePalette(w, session);
     WriteAppearance(w, session);
     WriteOptions(w, session);

@@ -203,9 +203,17 @@ SocketState Session::State() const {
 
 void Session::SetConnectedWithoutSocket(std::function<void(std::string_view)> send) {
     socketlessSend_ = std::move(send);
+    CmdHandler().Timers().SetOnline(IsConnected());
+}
+
+void Session::SetScheduler(Scheduler* scheduler) {
+    scheduler_ = scheduler;
+    CmdHandler().Timers().SetScheduler(scheduler);
 }
 
 void Session::NotifyState() {
+    // Every change of the connection passes here: timers that need the server follow it.
+    CmdHandler().Timers().SetOnline(IsConnected());
     if (observer_) {
         observer_->ConnectionStateChanged(State());
     }

@@ -166,7 +166,7 @@ public:
     void SetRecentSessions(RecentSessionsSink* recent) { recent_ = recent; }
     // The clock timers and reconnect waits run on; the caller keeps it alive. Without one
     // (replay) nothing waits: what would be scheduled does not happen.
-    void SetScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+    void SetScheduler(Scheduler* scheduler);
     Scheduler* GetScheduler() const { return scheduler_; }
 
     // The incoming pipeline for one chunk: telnet layer, substitutes, terminal, GotoBottom,

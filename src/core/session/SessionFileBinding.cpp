@@ -45,6 +45,17 @@ std::vector<SessionFileKeyBinding> SessionFileBinding::KeyBindings() const {
     return result;
 }
 
+std::vector<SessionFileTimer> SessionFileBinding::Timers() const {
+    const TimerCollection& timers = session_.CmdHandler().Timers();
+    std::vector<SessionFileTimer> result;
+    for (std::int32_t i = 0; i < timers.Count(); ++i) {
+        const Timer& t = timers.Item(i);
+        result.push_back(
+            {t.Name(), t.Interval(), t.Command(), t.Enabled(), t.Repeat(), t.RunOffline()});
+    }
+    return result;
+}
+
 std::int32_t SessionFileBinding::DefaultColor() const {
     return session_.Terminal().DefaultColor;
 }
@@ -115,6 +126,13 @@ void SessionFileBinding::ApplyScriptChanges() {
 void SessionFileBinding::AddKeyBinding(const SessionFileKeyBinding& binding) {
     session_.KeyBindings().Add(static_cast<std::int16_t>(binding.keyCode),
                                static_cast<std::int16_t>(binding.shift), binding.command);
+}
+void SessionFileBinding::AddTimer(const SessionFileTimer& timer) {
+    TimerCollection& timers = session_.CmdHandler().Timers();
+    timers.Add(timer.name, timer.interval, timer.command, timer.repeat);
+    Timer& added = timers.Item(timer.name);
+    added.SetRunOffline(timer.offline);
+    added.SetEnabled(timer.enabled);
 }
 void SessionFileBinding::SetWalkLetters(const std::string& letters) {
     session_.CmdHandler().WalkLetters = letters;

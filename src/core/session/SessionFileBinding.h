@@ -18,6 +18,7 @@ public:
     std::vector<SessionFileRule> Rules(RuleKind kind) const override;
     std::vector<SessionFileModule> Modules() const override;
     std::vector<SessionFileKeyBinding> KeyBindings() const override;
+    std::vector<SessionFileTimer> Timers() const override;
     std::int32_t DefaultColor() const override;
     std::uint32_t Color(int index) const override;
     std::string FontName() const override;
@@ -41,6 +42,7 @@ public:
     void AddModule(const SessionFileModule& module) override;
     void ApplyScriptChanges() override;
     void AddKeyBinding(const SessionFileKeyBinding& binding) override;
+    void AddTimer(const SessionFileTimer& timer) override;
     void SetWalkLetters(const std::string& letters) override;
     void SetWalkLettersEnabled(bool enabled) override;
     void SetJumpOnKeyPressed(bool value) override;

@@ -95,7 +95,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
         "the usual ones"));
     // Wider than the 4065 twips of a dialog with host and port alone, so a prompt pattern can be
     // read, and high enough for the stored login and a keyring message of two lines.
-    setFixedSize(440, 400);
+    setFixedSize(440, sizeHint().height() + 3 * fontMetrics().lineSpacing());
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
@@ -132,6 +132,8 @@ void ConnectionDialog::BindTo(Session& session) {
     m_login->setText(fromCp1252(login.Name()));
     m_namePrompt->setText(fromCp1252(login.NamePrompt()));
     m_passwordPrompt->setText(fromCp1252(login.PasswordPrompt()));
+    m_namePrompt->setCursorPosition(0);  // a long pattern shows its beginning
+    m_passwordPrompt->setCursorPosition(0);
     askKeyring();
     if (connectionOpen()) {
         m_message->setText(

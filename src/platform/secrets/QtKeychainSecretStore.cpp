@@ -1,8 +1,11 @@
 #include "platform/secrets/QtKeychainSecretStore.h"
 
 #include <qt6keychain/keychain.h>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <utility>
 
@@ -40,11 +43,39 @@ SecretResult ResultOf(const QKeychain::Job& job) {
     return result;
 }
 
+// Whether a keyring can answer at all: without a session bus, or with no Secret Service (nor
+// KWallet) on it or to be started by it, libsecret fails only after trying to launch a bus of
+// its own, with a message that does not say "no keyring".
+bool KeyringReachable() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || bus.interface() == nullptr) {
+        return false;
+    }
+    const QStringList activatable = bus.interface()->activatableServiceNames().value();
+    for (const char* service :
+         {"org.freedesktop.secrets", "org.kde.kwalletd5", "org.kde.kwalletd6"}) {
+        const QString name = QString::fromLatin1(service);
+        if (bus.interface()->isServiceRegistered(name).value() || activatable.contains(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Starts a job and hands its outcome to `done` once, from the event loop. The job deletes
 // itself after its finished signal.
 template <class Job, class Fill>
 void Run(Job* job, const std::string& session, const std::string& name, Fill fill,
          SecretStore::Callback done) {
+    if (!KeyringReachable()) {
+        delete job;
+        QTimer::singleShot(0, [done = std::move(done)] {
+            if (done) {
+                done({SecretStatus::NoKeyring, {}, "no keyring on the session bus"});
+            }
+        });
+        return;
+    }
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(ToQt(QtKeychainSecretStore::Key(session, name)));

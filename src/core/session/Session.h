@@ -228,6 +228,8 @@ private:
     void EvaluateActions(const std::string& text);
     std::string WriteTerminal(std::string_view text);
     void Send(std::string_view bytes);
+    // Asks the keyring for the login's password when it is not known for the current key.
+    void ReadLoginPassword();
 
     std::unique_ptr<Socket> socket_;
     TelnetLayer telnet_;  // before the terminal, which points to it
@@ -248,14 +250,13 @@ private:
     bool afterPrompt_ = false;   // the server's next text starts on a new line
     bool badGmcpLogged_ = false;
     int shownPieces_ = 0;
+    std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the
+                                      // current chunk that went through the stages
     kestrune::StoredLogin login_;
     SecretStore* secrets_ = nullptr;
     std::string passwordKey_;  // the keyring key the login's known password belongs to
     // Keyring answers that arrive after the session is gone find this expired.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    void ReadLoginPassword();
-    std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the
-                                      // current chunk that went through the stages
 };
 
 }  // namespace kestrune

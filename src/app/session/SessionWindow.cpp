@@ -26,6 +26,7 @@
 #include "core/persistence/SettingsStore.h"
 #include "core/session/SessionFileBinding.h"
 #include "core/terminal/Terminal.h"
+#include "platform/secrets/QtKeychainSecretStore.h"
 
 namespace kestrune {
 
@@ -45,12 +46,26 @@ std::optional<QString> systemSaveDialog(QWidget* parent, const QString& title,
     return files.isEmpty() ? QString() : files.front();
 }
 
+SecretStore*& chosenSecretStore() {
+    static SecretStore* store = nullptr;
+    return store;
+}
+
+SecretStore& secretStore() {
+    static QtKeychainSecretStore keyring;
+    return chosenSecretStore() ? *chosenSecretStore() : keyring;
+}
+
 SessionWindow::SaveDialog& saveDialog() {
     static SessionWindow::SaveDialog dialog = systemSaveDialog;
     return dialog;
 }
 
 }  // namespace
+
+void SessionWindow::setSecretStore(SecretStore* store) {
+    chosenSecretStore() = store;
+}
 
 void SessionWindow::setSaveDialog(SaveDialog dialog) {
     saveDialog() = dialog ? std::move(dialog) : SaveDialog(systemSaveDialog);
@@ -65,6 +80,7 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     m_session->SetScheduler(&m_scheduler);
     m_session->Terminal().SetClipboard(&m_clipboard);
+    m_session->SetSecretStore(&secretStore());
 
     m_view = new TerminalView(m_session->Terminal(), this);
     m_view->openAddress = [](const std::string& address) { dialogServices().shellOpen(address); };

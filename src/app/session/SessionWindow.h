@@ -34,6 +34,9 @@ public:
     ~SessionWindow() override;
 
     Session& session() { return *m_session; }
+    // The keyring every new window's session keeps its stored login's password in; nullptr
+    // brings back the desktop keyring (QtKeychain). Tests give a fake.
+    static void setSecretStore(SecretStore* store);
     TerminalView* terminalView() const { return m_view; }
     CommandBox* commandBox() const { return m_commandBox; }
     CommandBoxSplitter* splitter() const { return m_splitter; }

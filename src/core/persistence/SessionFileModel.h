@@ -91,6 +91,12 @@ public:
     // not empty, so files without them are written as before.
     virtual bool Tls() const { return false; }
     virtual std::string GmcpSupports() const { return {}; }
+    // <Connection login="..." nameprompt="..." passwordprompt="...">: the character name of a
+    // stored login and the prompt patterns, each written only when not empty (a pattern is empty
+    // while it is the default).
+    virtual std::string Login() const { return {}; }
+    virtual std::string NamePrompt() const { return {}; }
+    virtual std::string PasswordPrompt() const { return {}; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -118,6 +124,10 @@ public:
     virtual void SetPort(std::int32_t port) = 0;
     virtual void SetTls(bool /*tls*/) {}
     virtual void SetGmcpSupports(const std::string& /*packages*/) {}
+    virtual void SetLogin(const std::string& /*name*/) {}
+    // An empty pattern is the default one.
+    virtual void SetNamePrompt(const std::string& /*pattern*/) {}
+    virtual void SetPasswordPrompt(const std::string& /*pattern*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

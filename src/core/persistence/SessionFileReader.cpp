@@ -195,6 +195,9 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
         }
     });
     Tolerant([&] { target.SetTls(Attr(connection, "tls") == "yes"); });
+    Tolerant([&] { target.SetLogin(Attr(connection, "login")); });
+    Tolerant([&] { target.SetNamePrompt(Attr(connection, "nameprompt")); });
+    Tolerant([&] { target.SetPasswordPrompt(Attr(connection, "passwordprompt")); });
 }
 
 void ReadPalette(const pugi::xml_node& colors, SessionFileTarget& target) {

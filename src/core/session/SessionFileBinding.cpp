@@ -159,6 +159,32 @@ void SessionFileBinding::SetPort(std::int32_t port) {
     session_.Port = port;
 }
 
+std::string SessionFileBinding::Login() const {
+    return session_.Login().Name();
+}
+
+std::string SessionFileBinding::NamePrompt() const {
+    const std::string& pattern = session_.Login().NamePrompt();
+    return pattern == StoredLogin::kDefaultNamePrompt ? std::string() : pattern;
+}
+
+std::string SessionFileBinding::PasswordPrompt() const {
+    const std::string& pattern = session_.Login().PasswordPrompt();
+    return pattern == StoredLogin::kDefaultPasswordPrompt ? std::string() : pattern;
+}
+
+void SessionFileBinding::SetLogin(const std::string& name) {
+    session_.Login().SetName(name);
+}
+
+void SessionFileBinding::SetNamePrompt(const std::string& pattern) {
+    session_.Login().SetNamePrompt(pattern);
+}
+
+void SessionFileBinding::SetPasswordPrompt(const std::string& pattern) {
+    session_.Login().SetPasswordPrompt(pattern);
+}
+
 void SessionFileBinding::SetTls(bool tls) {
     session_.Tls = tls;
 }

@@ -35,6 +35,9 @@ public:
     std::int32_t Port() const override;
     bool Tls() const override;
     std::string GmcpSupports() const override;
+    std::string Login() const override;
+    std::string NamePrompt() const override;
+    std::string PasswordPrompt() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -53,6 +56,9 @@ public:
     void SetPort(std::int32_t port) override;
     void SetTls(bool tls) override;
     void SetGmcpSupports(const std::string& packages) override;
+    void SetLogin(const std::string& name) override;
+    void SetNamePrompt(const std::string& pattern) override;
+    void SetPasswordPrompt(const std::string& pattern) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

@@ -9,6 +9,7 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/PathTokens.h"
 #include "core/session/SessionFileBinding.h"
+#include "core/terminal/SplitScroll.h"
 #include "core/terminal/Terminal.h"
 
 namespace kestrune {
@@ -301,7 +302,8 @@ void Session::ShowIncoming(bool evenEmpty) {
     if (observer_) {
         observer_->TerminalWritten(text);
     }
-    if (JumpOnOutput) {
+    // Split, the lower part is live already and the upper stays where the player reads.
+    if (JumpOnOutput && !SplitScroll::Shown(*terminal_)) {
         terminal_->GotoBottom();
     }
     const std::size_t lineEnd = text.rfind('\n');

@@ -22,6 +22,27 @@ std::int32_t SplitScroll::LineAt(std::int32_t row) const {
     return InLowerPart(row) ? terminal_.LiveLine(row) : terminal_.ViewLine(row);
 }
 
+std::optional<std::int32_t> SplitScroll::ScrollValueShowing(std::int32_t line) const {
+    const std::int32_t ring = terminal_.RingLines();
+    // How far above the live screen's last row the line lies.
+    const std::int32_t above = ((terminal_.BottomIndex() - line) % ring + ring) % ring;
+    const std::int32_t lastRow = terminal_.LastRow();
+    for (std::int32_t row = 0; row <= lastRow; ++row) {
+        if (LineAt(row) == line) {
+            return std::nullopt;
+        }
+    }
+    if (terminal_.ScrollValue() == 0 && above <= lastRow) {
+        return std::nullopt;
+    }
+    // ViewLine(row) = bottom - lastRow + row + scroll; the split takes the lower rows.
+    const std::int32_t upperRows = terminal_.Rows() >= kMinRows
+                                       ? terminal_.Rows() - std::max(2, terminal_.Rows() / 3)
+                                       : terminal_.Rows();
+    const std::int32_t value = lastRow - above - upperRows / 2;
+    return std::clamp(value, terminal_.ScrollMinimum(), -1);
+}
+
 SplitScroll::Anchor SplitScroll::Remember() const {
     // ViewLine(0) = bottom - last row + scroll value: the top line lies this far above the bottom.
     return Anchor{terminal_.ScrollValue() < 0, terminal_.Columns(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kestrune {
 
@@ -27,6 +28,11 @@ public:
     // upper part, the live screen's last rows in the lower part.
     std::int32_t LineAt(std::int32_t row) const;
     bool InLowerPart(std::int32_t row) const { return row >= UpperRows(); }
+
+    // The scroll value that brings ring line `line` into view: none (nullopt) when it is on view
+    // already, in the lower part or in the whole view; otherwise the split's upper part with the
+    // line in its middle, or as near as the history's ends allow.
+    std::optional<std::int32_t> ScrollValueShowing(std::int32_t line) const;
 
     // The upper part's top line, by its distance from the live screen's last row, for keeping it
     // in place across a change of the screen's height.

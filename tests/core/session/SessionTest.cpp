@@ -382,15 +382,22 @@ TEST(SessionConnection, AtMostOneMegabyteWaitsToBeSent) {
 // Without the jump, a new line moves the view one line further back, so it keeps showing the
 // same lines.
 TEST(SessionPipeline, JumpOptionsReturnTheViewToTheLiveScreen) {
+    // Scrolled back, a view of 25 rows is split and its lower part shows the output live, so
+    // "jump on output" leaves the upper part where it is; a view too short to split jumps.
     struct Case {
         bool jumpOnOutput, jumpOnKeyPressed;
+        std::int32_t rows;
         std::int32_t afterOutput, afterKey;
     };
-    const Case cases[] = {{false, false, -6, -5}, {true, false, 0, -5}, {false, true, -6, 0}};
+    const Case cases[] = {{false, false, 25, -6, -5},
+                          {true, false, 25, -6, -5},
+                          {true, false, 5, 0, -5},
+                          {false, true, 25, -6, 0}};
     for (const auto& c : cases) {
         Fixture f;
         f.session->JumpOnOutput = c.jumpOnOutput;
         f.session->JumpOnKeyPressed = c.jumpOnKeyPressed;
+        f.session->Terminal().SetScreenSize(80, c.rows);
         f.Connected();
         f.socket->Arrive(std::string(40, '\n'));
         Terminal& terminal = f.session->Terminal();

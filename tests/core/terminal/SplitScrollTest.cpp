@@ -122,5 +122,35 @@ TEST(SplitScroll, ResizeKeepsTheUpperPartsTopLine) {
     }
 }
 
+TEST(SplitScroll, ScrollValueShowingALineBringsItIntoTheUpperPartsMiddle) {
+    TerminalFixture t(80, 30);
+    SplitScroll split(t.vt);
+    t.Feed(Lines(0, Terminal::kRingLines + 500));  // the ring has wrapped: L501 is the oldest
+    const int bottom = t.vt.BottomIndex();
+    auto lineOf = [&](int n) {  // ring line of Ln: the cursor's line is bottom
+        return ((bottom - (Terminal::kRingLines + 500 - n)) % Terminal::kRingLines +
+                Terminal::kRingLines) %
+               Terminal::kRingLines;
+    };
+    ASSERT_EQ(t.LineText(lineOf(8600)), "L8600");
+    // On the live screen: no scrolling.
+    EXPECT_FALSE(split.ScrollValueShowing(lineOf(8680)));
+    struct Case {
+        int n;
+        int row;  // where the line is shown afterwards
+    };
+    for (const Case c : {Case{8600, 10}, Case{501, 0}, Case{8650, 10}, Case{1000, 10}}) {
+        SCOPED_TRACE(c.n);
+        const auto value = split.ScrollValueShowing(lineOf(c.n));
+        ASSERT_TRUE(value);
+        t.vt.SetScrollValue(*value);
+        EXPECT_EQ(Shown(t, split, c.row), "L" + std::to_string(c.n));
+        // Once it is on view, in either part, nothing moves.
+        EXPECT_FALSE(split.ScrollValueShowing(lineOf(c.n)));
+        EXPECT_FALSE(split.ScrollValueShowing(lineOf(8690)));
+        t.vt.GotoBottom();
+    }
+}
+
 }  // namespace
 }  // namespace kestrune::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,8 @@ public:
     // not empty, so files without them are written as before.
     virtual bool Tls() const { return false; }
     virtual std::string GmcpSupports() const { return {}; }
+    // <EchoColor value="#RRGGBB">, only when the echo has a colour of its own (0x00BBGGRR).
+    virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -104,6 +107,7 @@ public:
     virtual void SetPort(std::int32_t port) = 0;
     virtual void SetTls(bool /*tls*/) {}
     virtual void SetGmcpSupports(const std::string& /*packages*/) {}
+    virtual void SetEchoColor(std::uint32_t /*bgr*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

@@ -399,10 +399,20 @@ void Session::EvaluateActions(const std::string& text) {
     }
 }
 
+namespace {
+
+// The echo in a 24-bit foreground of its own (SGR 38;2), the default foreground after it.
+std::string ColoredEcho(const std::string& text, std::uint32_t bgr) {
+    return "\x1b[38;2;" + std::to_string(bgr & 0xFF) + ";" + std::to_string((bgr >> 8) & 0xFF) +
+           ";" + std::to_string((bgr >> 16) & 0xFF) + "m" + text + "\x1b[39m";
+}
+
+}  // namespace
+
 void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {
     const std::string text = CmdHandler().EvaluateAlias(command, true, matches);
     if (telnet_.LocalEcho()) {
-        WriteTerminal(text);
+        WriteTerminal(EchoColor ? ColoredEcho(text, *EchoColor) : text);
     }
     // Nothing is queued while disconnected: the echo is shown, nothing is sent.
     if (IsConnected() && !text.empty()) {

@@ -258,7 +258,7 @@ void TerminalView::paintCells(QPainter& painter) {
     if (m_split.Shown()) {
         // The divider: the top edge of the live part.
         const int y = m_split.UpperRows() * cell.height;
-        painter.fillRect(QRect(0, y - 1, width(), 2), QColor(160, 160, 160));
+        painter.fillRect(QRect(0, y - 1, m_scroll->x(), 2), QColor(160, 160, 160));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/terminal/ScrollbackSearch.h"
 
+#include <algorithm>
+
 #include "core/terminal/Terminal.h"
 
 namespace kestrune {
@@ -63,28 +65,50 @@ void ScrollbackSearch::Clear() {
     matches_.clear();
     byLine_.clear();
     current_.reset();
+    seen_.reset();
 }
 
 void ScrollbackSearch::Update(const Terminal& terminal) {
-    Update(terminal.RingLines(), terminal.BottomIndex(),
-           [&terminal](std::int32_t line) -> const ScreenLine& { return terminal.Line(line); });
-}
-
-void ScrollbackSearch::Update(std::int32_t ring, std::int32_t bottom,
-                              const std::function<const ScreenLine&(std::int32_t)>& lineAt) {
+    const std::int32_t ring = terminal.RingLines();
+    const Seen now{terminal.LinesScrolled(), terminal.Layouts(), ring, terminal.Rows()};
+    const std::uint64_t scrolled = seen_ ? now.linesScrolled - seen_->linesScrolled : 0;
+    // The newest `fresh` lines are read again: what was the live screen, the lines scrolled
+    // since (the reused oldest lines among them) and the live screen now.
+    const std::uint64_t fresh =
+        seen_ ? scrolled + static_cast<std::uint64_t>(std::max(seen_->rows, now.rows)) : 0;
+    if (!seen_ || !active_ || now.layouts != seen_->layouts || now.ringLines != seen_->ringLines ||
+        fresh >= static_cast<std::uint64_t>(ring)) {
+        Update(ring, terminal.BottomIndex(),
+               [&terminal](std::int32_t line) -> const ScreenLine& { return terminal.Line(line); });
+        seen_ = now;
+        return;
+    }
+    seen_ = now;
     std::optional<Match> was;
     if (current_) {
         was = matches_[*current_];
     }
-    matches_.clear();
+    const auto firstFresh = static_cast<std::int32_t>(static_cast<std::uint64_t>(ring) - fresh);
+    const std::int32_t bottom = terminal.BottomIndex();
+    auto age = [&](std::int32_t line) { return ((line - bottom - 1) % ring + ring) % ring; };
+    std::erase_if(matches_, [&](const Match& m) { return age(m.line) >= firstFresh; });
+    for (std::int32_t a = firstFresh; a < ring; ++a) {
+        const std::int32_t line = (bottom + 1 + a) % ring;
+        ScanLine(terminal.Line(line), line);
+    }
+    Index(was);
+}
+
+void ScrollbackSearch::Index(const std::optional<Match>& was) {
     byLine_.clear();
     current_.reset();
-    if (!active_) {
-        return;
-    }
-    for (std::int32_t age = 0; age < ring; ++age) {
-        const std::int32_t line = (bottom + 1 + age) % ring;
-        ScanLine(lineAt(line), line);
+    for (std::size_t i = 0; i < matches_.size();) {
+        std::size_t j = i + 1;
+        while (j < matches_.size() && matches_[j].line == matches_[i].line) {
+            ++j;
+        }
+        byLine_[matches_[i].line] = {i, j};
+        i = j;
     }
     if (was && !matches_.empty()) {
         current_ = 0;
@@ -95,6 +119,23 @@ void ScrollbackSearch::Update(std::int32_t ring, std::int32_t bottom,
             }
         }
     }
+}
+
+void ScrollbackSearch::Update(std::int32_t ring, std::int32_t bottom,
+                              const std::function<const ScreenLine&(std::int32_t)>& lineAt) {
+    std::optional<Match> was;
+    if (current_) {
+        was = matches_[*current_];
+    }
+    matches_.clear();
+    seen_.reset();
+    if (active_) {
+        for (std::int32_t age = 0; age < ring; ++age) {
+            const std::int32_t line = (bottom + 1 + age) % ring;
+            ScanLine(lineAt(line), line);
+        }
+    }
+    Index(was);
 }
 
 void ScrollbackSearch::ScanLine(const ScreenLine& cells, std::int32_t line) {
@@ -119,7 +160,6 @@ void ScrollbackSearch::ScanLine(const ScreenLine& cells, std::int32_t line) {
             unitEnd_.push_back(c + 1);
         }
     }
-    const std::size_t before = matches_.size();
     regex::MatchSpan span;
     for (std::size_t at = 0; at < text_.size() && pattern_.Search(text_, at, span);) {
         const auto [b, e] = span.groups[0];
@@ -129,9 +169,6 @@ void ScrollbackSearch::ScanLine(const ScreenLine& cells, std::int32_t line) {
         }
         matches_.push_back(Match{line, unitFirst_[b], unitEnd_[e - 1]});
         at = e;
-    }
-    if (matches_.size() > before) {
-        byLine_[line] = {before, matches_.size()};
     }
 }
 

@@ -36,10 +36,12 @@ public:
     bool HasQuery() const { return active_; }
     void Clear();
 
-    // Searches the ring again as it is now. The current match stays the current one while it is
-    // still found; when its line has left the ring, the oldest match takes its place.
+    // Searches the ring again as it is now. Only the lines that may have changed are read again:
+    // the live screen and the lines scrolled since the last search, or every line after a new
+    // layout. The current match stays the current one while it is still found; when its line
+    // has left the ring, the oldest match takes its place.
     void Update(const Terminal& terminal);
-    // The same over any ring: `ringLines` lines, `bottom` the newest, `line` each one.
+    // Searches a whole ring: `ringLines` lines, `bottom` the newest, `line` each one.
     void Update(std::int32_t ringLines, std::int32_t bottom,
                 const std::function<const ScreenLine&(std::int32_t)>& line);
 
@@ -56,6 +58,16 @@ public:
 
 private:
     void ScanLine(const ScreenLine& cells, std::int32_t line);
+    void Index(const std::optional<Match>& was);
+
+    // What the terminal's ring was like at the last search, to read only what changed since.
+    struct Seen {
+        std::uint64_t linesScrolled = 0;
+        std::uint64_t layouts = 0;
+        std::int32_t ringLines = 0;
+        std::int32_t rows = 0;
+    };
+    std::optional<Seen> seen_;
 
     regex::RegExp16 pattern_;
     bool active_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,52 @@ TEST(ScrollbackSearch, WalksFromTheNewestBackAndKeepsItsPlaceWhileLinesArriveAnd
     EXPECT_EQ(currentText(), "troll 190");
     const auto [from, to] = search.MatchesOn(search.Matches()[8].line);
     EXPECT_EQ(to - from, 1u);
+}
+
+TEST(ScrollbackSearch, ReadingOnlyTheChangedLinesFindsWhatAWholeSearchFinds) {
+    // After each step the search kept up to date must equal one made afresh over the ring.
+    TerminalFixture t(80, 25);
+    ScrollbackSearch kept;
+    ASSERT_FALSE(kept.SetQuery(U"tro+ll", true, false));
+    kept.Update(t.vt);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"history", [&] { t.Feed(Lines(0, 3000, "troll")); }},
+        {"a line in two pieces", [&] { t.Feed("a tro"); }},
+        {"its end", [&] { t.Feed("oll\r\n"); }},
+        {"a line written over", [&] { t.Feed("troll\rxxxxx\r\n"); }},
+        {"the ring wraps in steps", [&] { t.Feed(Lines(3000, 7000, "troll")); }},
+        {"and again", [&] { t.Feed(Lines(7000, 11000, "trooll")); }},
+        {"the screen erased", [&] { t.Feed("\x1b[2J\x1b[H"); }},
+        {"taller", [&] { t.vt.SetScreenSize(80, 40); }},
+        {"more on the taller screen", [&] { t.Feed(Lines(11000, 11050, "troll")); }},
+        // Written on the top row, which the shorter screen then pushes into the history.
+        {"shorter",
+         [&] {
+             t.Feed("\x1b[1;1Htroll\x1b[40;1H");
+             t.vt.SetScreenSize(80, 10);
+         }},
+        {"wider: laid out anew", [&] { t.vt.SetScreenSize(120, 10); }},
+        {"after the layout", [&] { t.Feed(Lines(11050, 11100, "troll")); }},
+        {"a whole ring at once", [&] { t.Feed(Lines(0, Terminal::kRingLines, "troll")); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        kept.Update(t.vt);
+        ScrollbackSearch fresh;
+        ASSERT_FALSE(fresh.SetQuery(U"tro+ll", true, false));
+        fresh.Update(t.vt.RingLines(), t.vt.BottomIndex(),
+                     [&](std::int32_t line) -> const ScreenLine& { return t.vt.Line(line); });
+        ASSERT_EQ(kept.Matches(), fresh.Matches());
+        for (const Match& m : kept.Matches()) {
+            const auto [from, to] = kept.MatchesOn(m.line);
+            ASSERT_LT(from, to);
+        }
+    }
 }
 
 }  // namespace

@@ -92,6 +92,16 @@ TEST_F(PlayerKeysTest, ShiftPageUpSplitsTheViewOutputStaysBelowAndEndClosesIt) {
     EXPECT_EQ(box().toPlainText(), "north");
     EXPECT_EQ(terminal().ScrollValue(), 0);
 
+    // A click in the live part closes the split, so what is selected is what was under it.
+    view().scrollBar()->setValue(-40);
+    const CellSize cell = terminal().CharSize();
+    const int liveRow = lastRow - 1;
+    const std::string underPointer = shownRow(liveRow);
+    QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(2, liveRow * cell.height + 2));
+    EXPECT_FALSE(view().split().Shown());
+    EXPECT_EQ(shownRow(liveRow), underPointer);
+    QApplication::processEvents();  // the scroll bar follows the model
+
     // The wheel or the bar opens it too; End or Escape in the output closes it.
     for (const Qt::Key close : {Qt::Key_End, Qt::Key_Escape}) {
         view().scrollBar()->setValue(-40);

@@ -385,6 +385,12 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
 // menu's Copy copies what was selected.
 void TerminalView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    // The lower part of the split shows the live rows where the whole live view shows them:
+    // closing the split there lets the selection and the menu work on what is under the pointer.
+    const int cellHeight = std::max(1, m_terminal.CharSize().height);
+    if (m_split.Shown() && m_split.InLowerPart(event->position().toPoint().y() / cellHeight)) {
+        m_terminal.GotoBottom();
+    }
     if (event->button() == Qt::RightButton) {
         return;
     }

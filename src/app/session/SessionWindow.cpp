@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "app/session/Colors.h"
 #include "app/session/CommandBox.h"
 #include "app/session/CommandBoxSplitter.h"
+#include "app/session/FindBar.h"
 #include "app/session/TerminalView.h"
 #include "app/session/VirtualKeys.h"
 #include "app/shell/Application.h"
@@ -96,6 +98,12 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
         m_session->EvaluateCommand(command);
     };
     setFocusProxy(m_commandBox);
+    m_findBar = new FindBar(*m_view);
+    m_findBar->closed = [this] { m_commandBox->setFocus(Qt::OtherFocusReason); };
+    m_commandBox->scrollOutput = [this](int action) {
+        m_view->scrollBar()->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    };
+    m_commandBox->completionTexts = [this] { return completionTexts(); };
 
     // The window previews every key pressed in it, before the focused control sees it.
     m_view->installEventFilter(this);
@@ -130,8 +138,35 @@ bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
             vk != 0 && m_session->KeyDown(vk, shiftMaskFromQt(key->modifiers()))) {
             return true;
         }
+        if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
+            m_findBar->open();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::vector<std::u32string> SessionWindow::completionTexts() const {
+    // The last screens of output, the newest line first, then the commands typed lately.
+    constexpr std::int32_t kRecentLines = 1000;
+    const Terminal& t = m_session->Terminal();
+    std::vector<std::u32string> texts;
+    for (std::int32_t i = 0, line = t.LiveLine(t.LastRow()); i < kRecentLines; ++i) {
+        const ScreenLine& cells = t.Line(line);
+        std::u32string text;
+        for (std::int32_t c = 0; c < cells.Size(); ++c) {
+            const char32_t ch = cells.At(c).ch;
+            text.push_back(ch == 0 ? U' ' : ch);
+        }
+        texts.push_back(std::move(text));
+        line = line == 0 ? t.RingLines() - 1 : line - 1;
+    }
+    CommandHistory history = m_commandBox->history();
+    history.ResetDepth();
+    while (history.Older() && !history.Current().empty()) {
+        texts.push_back(fromCp1252(history.Current()).toStdU32String());
+    }
+    return texts;
 }
 
 void SessionWindow::applyAppearance() {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/session/Session.h"
 #include "platform/gui/QtClipboard.h"
@@ -14,6 +16,7 @@ namespace kestrune {
 
 class CommandBox;
 class CommandBoxSplitter;
+class FindBar;
 class TerminalView;
 
 // One session window: the terminal on top, the splitter bar, the command box at the bottom,
@@ -40,6 +43,7 @@ public:
     TerminalView* terminalView() const { return m_view; }
     CommandBox* commandBox() const { return m_commandBox; }
     CommandBoxSplitter* splitter() const { return m_splitter; }
+    FindBar* findBar() const { return m_findBar; }
 
     void Copy();
     void Cut();
@@ -117,6 +121,7 @@ private:
     std::string TrustedFingerprint(const std::string& host, std::int32_t port) override;
 
     void writeScreenDump();
+    std::vector<std::u32string> completionTexts() const;
     void followEcho();
     std::string fileText() const;
     void layOutGuarded();
@@ -132,6 +137,7 @@ private:
     TerminalView* m_view = nullptr;
     CommandBoxSplitter* m_splitter = nullptr;
     CommandBox* m_commandBox = nullptr;
+    FindBar* m_findBar = nullptr;
     int m_commandBoxHeight = 73;  // 1095 twips
     int m_dragStarted = 0;
     bool m_layoutGuard = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +98,8 @@ public:
     virtual std::string Login() const { return {}; }
     virtual std::string NamePrompt() const { return {}; }
     virtual std::string PasswordPrompt() const { return {}; }
+    // <EchoColor value="#RRGGBB">, only when the echo has a colour of its own (0x00BBGGRR).
+    virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -128,6 +131,7 @@ public:
     // An empty pattern is the default one.
     virtual void SetNamePrompt(const std::string& /*pattern*/) {}
     virtual void SetPasswordPrompt(const std::string& /*pattern*/) {}
+    virtual void SetEchoColor(std::uint32_t /*bgr*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

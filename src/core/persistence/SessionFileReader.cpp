@@ -178,6 +178,17 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
             }
         }
     });
+    if (const pugi::xml_node echo = options.child("EchoColor")) {
+        // "#RRGGBB"; anything else leaves the echo in the program's colour.
+        const std::string value = Attr(echo, "value");
+        if (value.size() == 7 && value[0] == '#' &&
+            value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+            const auto rgb = static_cast<std::uint32_t>(std::stoul(value.substr(1), nullptr, 16));
+            Tolerant([&] {
+                target.SetEchoColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+            });
+        }
+    }
     if (const pugi::xml_node gmcp = options.child("gmcp")) {
         Tolerant([&] { target.SetGmcpSupports(Attr(gmcp, "supports")); });
     }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -339,6 +340,12 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",
             {{"value", letters}, {"enabled", ToolBox::YesNo(session.WalkLettersEnabled())}});
+    if (const auto echo = session.EchoColor()) {
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", *echo & 0xFF, (*echo >> 8) & 0xFF,
+                      (*echo >> 16) & 0xFF);
+        w.Empty(2, "EchoColor", {{"value", rgb}});
+    }
     w.Close(1, "options");
 }
 

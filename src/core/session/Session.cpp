@@ -9,6 +9,7 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/PathTokens.h"
 #include "core/session/SessionFileBinding.h"
+#include "core/terminal/SplitScroll.h"
 #include "core/terminal/Terminal.h"
 
 namespace kestrune {
@@ -320,7 +321,8 @@ void Session::ShowIncoming(bool evenEmpty) {
     if (observer_) {
         observer_->TerminalWritten(text);
     }
-    if (JumpOnOutput) {
+    // Split, the lower part is live already and the upper stays where the player reads.
+    if (JumpOnOutput && !SplitScroll::Shown(*terminal_)) {
         terminal_->GotoBottom();
     }
     if (login_.Active()) {
@@ -419,10 +421,20 @@ void Session::EvaluateActions(const std::string& text) {
     }
 }
 
+namespace {
+
+// The echo in a 24-bit foreground of its own (SGR 38;2), the default foreground after it.
+std::string ColoredEcho(const std::string& text, std::uint32_t bgr) {
+    return "\x1b[38;2;" + std::to_string(bgr & 0xFF) + ";" + std::to_string((bgr >> 8) & 0xFF) +
+           ";" + std::to_string((bgr >> 16) & 0xFF) + "m" + text + "\x1b[39m";
+}
+
+}  // namespace
+
 void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {
     const std::string text = CmdHandler().EvaluateAlias(command, true, matches);
     if (telnet_.LocalEcho()) {
-        WriteTerminal(text);
+        WriteTerminal(EchoColor ? ColoredEcho(text, *EchoColor) : text);
     }
     // Nothing is queued while disconnected: the echo is shown, nothing is sent.
     if (IsConnected() && !text.empty()) {

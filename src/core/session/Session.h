@@ -104,6 +104,9 @@ public:
     std::string GmcpSupports;
     bool JumpOnOutput = false;
     bool JumpOnKeyPressed = false;
+    // The colour echoed commands are shown in (0x00BBGGRR); unset, they take the colour of the
+    // program's own text.
+    std::optional<std::uint32_t> EchoColor;
 
     const std::string& SessionName() const { return sessionName_; }
     // Also the window's caption.

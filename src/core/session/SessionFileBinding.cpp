@@ -86,6 +86,12 @@ double SessionFileBinding::CmdBoxHeight() const {
 bool SessionFileBinding::JumpOnKeyPressed() const {
     return session_.JumpOnKeyPressed;
 }
+std::optional<std::uint32_t> SessionFileBinding::EchoColor() const {
+    return session_.EchoColor;
+}
+void SessionFileBinding::SetEchoColor(std::uint32_t bgr) {
+    session_.EchoColor = bgr;
+}
 bool SessionFileBinding::JumpOnOutput() const {
     return session_.JumpOnOutput;
 }

@@ -30,6 +30,8 @@ public:
     double CmdBoxHeight() const override;
     bool JumpOnKeyPressed() const override;
     bool JumpOnOutput() const override;
+    std::optional<std::uint32_t> EchoColor() const override;
+    void SetEchoColor(std::uint32_t bgr) override;
     std::string SessionName() const override;
     std::string Host() const override;
     std::int32_t Port() const override;

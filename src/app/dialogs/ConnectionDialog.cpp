@@ -88,8 +88,8 @@ std::optional<std::int32_t> ConnectionDialog::parsePort(const QString& text) {
 void ConnectionDialog::BindTo(Session& session) {
     m_session = &session;
     m_port->setText(QString::number(session.Port));
-    m_host->setText(fromCp1252(session.Host));
-    m_name->setText(fromCp1252(session.SessionName()));
+    m_host->setText(QString::fromStdString(session.Host));
+    m_name->setText(QString::fromStdString(session.SessionName()));
     m_tls->setChecked(session.Tls);
     if (connectionOpen()) {
         m_message->setText(
@@ -123,9 +123,9 @@ void ConnectionDialog::storeValues() {
     if (const auto port = parsePort(m_port->text())) {
         m_session->Port = *port;
     }
-    m_session->Host = toCp1252(m_host->text());
+    m_session->Host = m_host->text().toStdString();
     m_session->Tls = m_tls->isChecked();
-    m_session->SetSessionName(toCp1252(m_name->text()));
+    m_session->SetSessionName(m_name->text().toStdString());
 }
 
 void ConnectionDialog::onButton() {

@@ -14,7 +14,7 @@ namespace kestrune {
 // The command box under the terminal: the player types commands here, Enter sends the whole
 // text, Ctrl+Enter starts another line of the same command, Page Up and Page Down walk the
 // history. What a sent command does is the session's business: the box hands it over as
-// Windows-1252 bytes with CR LF between lines.
+// UTF-8 with CR LF between lines.
 class CommandBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ public:
     std::function<void(const std::string& command)> send;
 
     const CommandHistory& history() const { return m_history; }
-    // The box's text as the session sees it: Windows-1252, CR LF between lines.
+    // The box's text as the session sees it: UTF-8, CR LF between lines.
     std::string commandText() const;
 
     // While the server echoes (echo is off here) what the player types is a secret such as a

@@ -18,11 +18,56 @@ constexpr std::uint32_t kOutputBit = 0x80000000u;
 // row offsets fit below kOutputBit and the table stays a few megabytes at most.
 constexpr std::size_t kMaxLiteralBytes = 4096;
 
+// ASCII letters only: the bytes of every other character are compared as they are, which for
+// UTF-8 is comparing the characters.
+unsigned char foldAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
 std::string folded(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        c = static_cast<char>(regex::FoldCase1252(static_cast<unsigned char>(c)));
+        c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
     return out;
+}
+
+// Whether a caseless pattern matches this character of a literal only as its ASCII letter case
+// pair: not for a character beyond ASCII (é also finds É, σ finds ς and Σ), nor for k and s,
+// which Unicode also gives the Kelvin sign and the long s (U+212A, U+017F).
+bool foldsInAscii(unsigned char c) {
+    const unsigned char f = foldAscii(c);
+    return c < 0x80 && f != 'k' && f != 's';
+}
+
+struct Piece {
+    std::string text;
+    std::size_t charsBefore = 0;  // characters of the literal before the piece
+};
+
+// For a caseless rule the filter looks for the longest stretch of a literal whose letters fold
+// in ASCII alone: every match contains that stretch too, in bytes the fold of the text finds.
+Piece caselessPiece(std::string_view literal) {
+    Piece best;
+    std::size_t chars = 0;
+    std::size_t start = 0;
+    std::size_t startChars = 0;
+    auto consider = [&](std::size_t end) {
+        if (end - start > best.text.size())
+            best = Piece{std::string(literal.substr(start, end - start)), startChars};
+    };
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        const auto c = static_cast<unsigned char>(literal[i]);
+        const bool lead = (c & 0xC0u) != 0x80u;
+        if (lead)
+            ++chars;
+        if (!foldsInAscii(c)) {
+            consider(i);
+            start = i + 1;
+            startChars = chars;
+        }
+    }
+    consider(literal.size());
+    return best;
 }
 
 }  // namespace
@@ -40,7 +85,7 @@ void LiteralScanner::Build(const std::vector<std::string>& literals) {
             if (classOfFolded[c] == 0)
                 classOfFolded[c] = static_cast<std::uint8_t>(classes_++);
     for (unsigned b = 0; b < 256; ++b)
-        byteClass_[b] = classOfFolded[regex::FoldCase1252(static_cast<unsigned char>(b))];
+        byteClass_[b] = classOfFolded[foldAscii(static_cast<unsigned char>(b))];
 
     // The trie, with kMissing for absent edges (state numbers, not yet row offsets).
     std::vector<std::uint32_t> go(classes_, kMissing);
@@ -164,16 +209,28 @@ void RulePrefilter::rebuild(const std::vector<const RuleItem*>& items) {
         }
         std::vector<std::string> keys;
         std::size_t newBytes = 0;
+        std::size_t shift = 0;  // the most characters a caseless piece starts into its literal
+        bool usable = true;
         for (const auto& lit : required->literals) {
-            keys.push_back(folded(lit));
+            if (required->caseless) {
+                Piece piece = caselessPiece(lit);
+                usable = usable && !piece.text.empty();
+                shift = std::max(shift, piece.charsBefore);
+                keys.push_back(folded(piece.text));
+            } else {
+                keys.push_back(folded(lit));
+            }
             if (!ids.count(keys.back()))
                 newBytes += keys.back().size();
         }
-        // Past the table's bound the remaining rules simply run unfiltered.
-        if (totalLength + newBytes > kMaxLiteralBytes)
+        // Past the table's bound the remaining rules simply run unfiltered, as does a caseless
+        // rule with a literal that has no stretch the ASCII fold can find.
+        if (!usable || totalLength + newBytes > kMaxLiteralBytes)
             continue;
         totalLength += newBytes;
-        maxOffsets_[i] = required->maxOffset;
+        // A character the piece starts after may be matched by one of up to four bytes.
+        if (required->maxOffset)
+            maxOffsets_[i] = *required->maxOffset + 4 * shift;
         singleLine_[i] = required->singleLine;
         for (auto& key : keys) {
             auto [it, added] = ids.emplace(key, static_cast<std::uint32_t>(literals.size()));

@@ -1,7 +1,5 @@
 #include "core/media/MediaPaths.h"
 
-#include "base/text/Convert.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -40,8 +38,8 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::string LocalPath(std::string_view cp1252Path) {
-    std::string path = text::Windows1252ToUtf8(cp1252Path);
+std::string LocalPath(std::string_view scriptPath) {
+    std::string path(scriptPath);
     if (path.find('\\') == std::string::npos)
         return path;
     std::error_code ec;

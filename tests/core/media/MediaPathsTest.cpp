@@ -37,7 +37,7 @@ TEST(WildcardMatch, FollowsTheClassicFileNameRules) {
         {"*", "", true},
         {"a*", "ba", false},
         {"*ab", "aab", true},
-        {"\xe9t\xe9.*", "\xc9t\xe9.wav", false},
+        {"\u00e9t\u00e9.*", "\u00c9t\u00e9.wav", false},
     };
     for (const auto& [pattern, name, expected] : cases)
         EXPECT_EQ(WildcardMatch(pattern, name), expected) << pattern << " ~ " << name;

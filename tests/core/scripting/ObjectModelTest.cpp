@@ -225,9 +225,9 @@ TEST_F(ScriptFixture, JsonParseAndJsonText) {
     EXPECT_EQ(Eval("#=Application.JsonText(j)"),
               R"({"big":12345678901.0,"exits":["n","s"],"f":1.5,"hp":7,"ok":true,"x":null})");
     EXPECT_EQ(Eval("#=Application.JsonText(Array(1, \"a\", Empty))"), R"([1,"a",null])");
-    // "café" as UTF-8 bytes in, the letter é out; back out as the same bytes.
+    // "café" in the JSON text, the letter é out; back out as the same text.
     RUN("Set k = Application.JsonParse(\"{\"\"n\"\":\"\"caf\xc3\xa9\"\"}\")");
-    EXPECT_EQ(Eval("#=k(\"n\")"), "caf\xe9");
+    EXPECT_EQ(Eval("#=k(\"n\")"), "caf\u00e9");
     EXPECT_EQ(Eval("#=Application.JsonText(k)"), "{\"n\":\"caf\xc3\xa9\"}");
     struct Case {
         const char* line;

@@ -431,6 +431,28 @@ TEST(SessionCommands, TypedCharactersAndKeyBindingsBypassOrUseTheRules) {
                                                "shown expanded\n", "send expanded\r\n"}));
 }
 
+// The wire speaks Windows-1252 both ways for now: the server's bytes reach the screen, the
+// substitutes and the actions as their characters (UTF-8 inside), and what is sent leaves as
+// Windows-1252, with "?" for a character the code page lacks. A typed character arrives a UTF-8
+// byte at a time and leaves once it is whole.
+TEST(SessionStream, TextIsDecodedAfterTheTelnetLayerAndEncodedAtTheSendEdge) {
+    Fixture f;
+    f.session->CmdHandler().Substitutes().Add("s", "caf\u00e9", "caf\u00e9 \u2603", false, true,
+                                              true);
+    f.session->CmdHandler().Actions().Add("a", "\u20ac(\\d)", "pay %1 \u20ac\r\n", false, true,
+                                          false);
+    f.Connected();
+    f.socket->Arrive(
+        "caf\xe9 \x80"
+        "5\xff\xfb\x01\r\n");
+    f.session->EvaluateCommand("say h\u00e9llo w\u00f6rld \u2603\r\n");
+    f.session->TerminalKeyPressed(0xC3);
+    f.session->TerminalKeyPressed(0xA9);
+    EXPECT_EQ(f.log, (std::vector<std::string>{
+                         "send \xff\xfd\x01", "shown caf\u00e9 \u2603 \u20ac5\n",
+                         "send pay 5 \x80\r\n", "send say h\xe9llo w\xf6rld ?\r\n", "send \xe9"}));
+}
+
 std::string TempFile(const std::string& name) {
     return "/tmp/kestrune-session-" + std::to_string(::getpid()) + "-" + name;
 }

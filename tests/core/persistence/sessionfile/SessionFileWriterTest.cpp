@@ -28,7 +28,7 @@ MemorySession FullSession() {
     };
     s.rules[1] = {{"hungry", "You are hungry", "eat bread\r\n", true, false, true}};
     s.rules[2] = {{"red", "\\a", "\x1b[31m", false, false, false},
-                  {"tab\tname", "caf\xe9", "\xa3 1\r\n", true, true, false}};
+                  {"tab\tname", "caf\u00e9", "\u00a3 1\r\n", true, true, false}};
     s.modules = {{"main", "%SessionPath%\\main.krs", true}, {"old", "/tmp/x.krs", false}};
     s.keyBindings = {{112, 6, "look\r\n"},
                      {'Q', 0, "quit"},

@@ -24,19 +24,48 @@ unsigned char foldAscii(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
 }
 
+// Unicode gives two ASCII letters a third case: k the Kelvin sign (U+212A) and s the long s
+// (U+017F), which a caseless pattern matches as well. In the text they become their letter, after
+// as many filler bytes as the rest of their UTF-8 takes, so every position stays where it is; the
+// automaton stays where it is on a filler byte (0xFF, which UTF-8 never holds).
+constexpr std::string_view kKelvin = "\u212A";
+constexpr std::string_view kLongS = "\u017F";
+constexpr unsigned char kFiller = 0xFF;
+
+bool holdsThirdCases(std::string_view text) {
+    return text.find(kKelvin) != std::string_view::npos ||
+           text.find(kLongS) != std::string_view::npos;
+}
+
+// Each `from` in the text becomes `to`, which has as many bytes.
+void foldThirdCase(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+// The literal side: the letters themselves, without filler (the text skips it).
 std::string folded(std::string_view text) {
     std::string out(text);
+    for (std::size_t at = 0; (at = out.find(kKelvin, at)) != std::string::npos; ++at)
+        out.replace(at, kKelvin.size(), "k");
+    for (std::size_t at = 0; (at = out.find(kLongS, at)) != std::string::npos; ++at)
+        out.replace(at, kLongS.size(), "s");
     for (char& c : out)
         c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
     return out;
 }
 
-// Whether a caseless pattern matches this character of a literal only as its ASCII letter case
-// pair: not for a character beyond ASCII (é also finds É, σ finds ς and Σ), nor for k and s,
-// which Unicode also gives the Kelvin sign and the long s (U+212A, U+017F).
+// How many bytes later than the text's own occurrence of a literal the scanner may place it:
+// the filler bytes inside it, two at most for each k and s.
+std::size_t fillerSlack(std::string_view foldedLiteral) {
+    return 2 * static_cast<std::size_t>(std::count_if(foldedLiteral.begin(), foldedLiteral.end(),
+                                                      [](char c) { return c == 'k' || c == 's'; }));
+}
+
+// Whether a caseless pattern matches this character of a literal only in the letter cases the
+// fold above finds: not a character beyond ASCII (é also finds É, σ finds ς and Σ).
 bool foldsInAscii(unsigned char c) {
-    const unsigned char f = foldAscii(c);
-    return c < 0x80 && f != 'k' && f != 's';
+    return c < 0x80;
 }
 
 struct Piece {
@@ -86,6 +115,9 @@ void LiteralScanner::Build(const std::vector<std::string>& literals) {
                 classOfFolded[c] = static_cast<std::uint8_t>(classes_++);
     for (unsigned b = 0; b < 256; ++b)
         byteClass_[b] = classOfFolded[foldAscii(static_cast<unsigned char>(b))];
+    // The filler byte has a column of its own, in which every state stays as it is.
+    const std::size_t filler = classes_++;
+    byteClass_[kFiller] = static_cast<std::uint8_t>(filler);
 
     // The trie, with kMissing for absent edges (state numbers, not yet row offsets).
     std::vector<std::uint32_t> go(classes_, kMissing);
@@ -143,6 +175,8 @@ void LiteralScanner::Build(const std::vector<std::string>& literals) {
         next_[i] =
             static_cast<std::uint32_t>(target * classes_) | (out[target].empty() ? 0u : kOutputBit);
     }
+    for (std::size_t s = 0; s < states; ++s)
+        next_[s * classes_ + filler] = static_cast<std::uint32_t>(s * classes_);
     outputStart_.assign(states + 1, 0);
     outputs_.clear();
     for (std::size_t s = 0; s < states; ++s) {
@@ -160,6 +194,13 @@ void LiteralScanner::Feed(std::string_view text, std::int64_t streamOffset, bool
         state_ = 0;
     if (lengths_.empty())
         return;
+    std::string thirdCases;
+    if (holdsThirdCases(text)) {
+        thirdCases.assign(text);
+        foldThirdCase(thirdCases, kKelvin, "\xFF\xFFk");
+        foldThirdCase(thirdCases, kLongS, "\xFFs");
+        text = thirdCases;
+    }
     std::uint32_t row = state_;
     const std::uint32_t* next = next_.data();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -210,6 +251,7 @@ void RulePrefilter::rebuild(const std::vector<const RuleItem*>& items) {
         std::vector<std::string> keys;
         std::size_t newBytes = 0;
         std::size_t shift = 0;  // the most characters a caseless piece starts into its literal
+        std::size_t slack = 0;  // the most filler bytes an occurrence may hold
         bool usable = true;
         for (const auto& lit : required->literals) {
             if (required->caseless) {
@@ -220,6 +262,7 @@ void RulePrefilter::rebuild(const std::vector<const RuleItem*>& items) {
             } else {
                 keys.push_back(folded(lit));
             }
+            slack = std::max(slack, fillerSlack(keys.back()));
             if (!ids.count(keys.back()))
                 newBytes += keys.back().size();
         }
@@ -230,7 +273,7 @@ void RulePrefilter::rebuild(const std::vector<const RuleItem*>& items) {
         totalLength += newBytes;
         // A character the piece starts after may be matched by one of up to four bytes.
         if (required->maxOffset)
-            maxOffsets_[i] = *required->maxOffset + 4 * shift;
+            maxOffsets_[i] = *required->maxOffset + 4 * shift + slack;
         singleLine_[i] = required->singleLine;
         for (auto& key : keys) {
             auto [it, added] = ids.emplace(key, static_cast<std::uint32_t>(literals.size()));

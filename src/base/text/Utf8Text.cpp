@@ -108,34 +108,11 @@ std::size_t Utf8Offset(std::string_view utf8, std::size_t index) {
     return utf8.size();
 }
 
-std::size_t Utf8Floor(std::string_view utf8, std::size_t at) {
-    if (at >= utf8.size()) {
-        return utf8.size();
-    }
-    while (at > 0 && IsContinuation(static_cast<unsigned char>(utf8[at]))) {
-        --at;
-    }
-    return at;
-}
-
 char32_t FoldCase(char32_t c) {
     if (c < 0x80) {
         return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
     }
     return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-}
-
-std::string FoldCaseUtf8(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const auto* end = p + utf8.size();
-    while (p < end) {
-        const Utf8Step step = DecodeUtf8Step(p, end);
-        AppendUtf8(out, FoldCase(step.codePoint));
-        p += step.length;
-    }
-    return out;
 }
 
 std::u32string FoldCaseUtf32(std::string_view utf8) {

@@ -45,13 +45,9 @@ std::string ValidUtf8(std::string_view bytes);
 std::size_t Utf8Length(std::string_view utf8);
 // The byte offset of character `index`, or the size when the text has no more characters.
 std::size_t Utf8Offset(std::string_view utf8, std::size_t index);
-// The start of the character byte `at` lies in (`at` itself on a boundary or at the end).
-std::size_t Utf8Floor(std::string_view utf8, std::size_t at);
 
 // The lower-case form of a character (Unicode's simple mapping; ASCII without a table).
 char32_t FoldCase(char32_t c);
-// Every character folded; the text stays valid UTF-8.
-std::string FoldCaseUtf8(std::string_view utf8);
 // The folded characters of a UTF-8 text.
 std::u32string FoldCaseUtf32(std::string_view utf8);
 // Equal once letter case is folded.

@@ -212,6 +212,29 @@ TEST(SessionPipeline, AChunkLongerThanTheActionBufferFiresEveryMatchInTextOrder)
     EXPECT_EQ(sent, expected);
 }
 
+// As above with characters that take two and three bytes once decoded: the pieces are 1024
+// characters, so none is cut and every match is still found.
+TEST(SessionPipeline, ALongChunkOfAccentedTextGoesToTheActionsInWholeCharacters) {
+    Fixture f;
+    f.session->CmdHandler().Actions().Add("loot", "\u00e9tag\u00e8re (\\d+) \u20ac", "get %1\r\n",
+                                          false, true, false);
+    f.Connected();
+    std::string chunk;
+    std::vector<std::string> expected;
+    for (int i = 0; chunk.size() < 16 * 1024 - 40; ++i) {
+        chunk += "Une \xe9tag\xe8re " + std::to_string(i) + " \x80\xe9\xe9\x80\r\n";
+        expected.push_back("send get " + std::to_string(i) + "\r\n");
+    }
+    f.socket->Arrive(chunk);
+    std::vector<std::string> sent;
+    for (const std::string& event : f.log) {
+        if (event.rfind("send ", 0) == 0) {
+            sent.push_back(event);
+        }
+    }
+    EXPECT_EQ(sent, expected);
+}
+
 TEST(SessionPipeline, OwnTextBetweenTheHalvesOfASplitSequenceLeavesItIntact) {
     // The read ends inside a colour sequence; an action's echo and a status line are written
     // before the rest arrives.

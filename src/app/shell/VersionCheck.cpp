@@ -133,7 +133,7 @@ void checkVersion(QWidget* parent, int timeoutMs) {
                          QStringLiteral(")\r\nWould you like to download it?");
     if (showMessage(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::Yes) {
-        // pugixml hands out UTF-8; the shell service takes the core's Windows-1252 bytes.
+        // pugixml hands out UTF-8, as the shell service takes it.
         dialogServices().shellOpen(
             (site + QStringLiteral("/kestrune/") + QString::fromUtf8(download.text().get()))
                 .toStdString());

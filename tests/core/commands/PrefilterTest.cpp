@@ -206,7 +206,9 @@ TEST(Prefilter, SubstitutesRewriteExactlyAsThePlainLoop) {
                     const auto& match = m.Item(0);
                     std::string r = "<" + match.Value + ">";
                     expected.replace(start - 1 + match.FirstIndex, match.Length, r);
-                    start += match.FirstIndex + r.size() + (match.Length == 0 ? 1 : 0);
+                    start += match.FirstIndex + r.size();
+                    if (match.Length == 0 && start <= expected.size())
+                        start += afterCharacters(expected.substr(start - 1), 1);
                     if (start > expected.size())
                         break;
                     m = sub.RegExp().Execute(std::string_view(expected).substr(start - 1));

@@ -38,6 +38,10 @@ TEST(WildcardMatch, FollowsTheClassicFileNameRules) {
         {"a*", "ba", false},
         {"*ab", "aab", true},
         {"\u00e9t\u00e9.*", "\u00c9t\u00e9.wav", false},
+        {"?.mid", "\u00e9.mid", true},  // "?" is one character, however many bytes it takes
+        {"??.mid", "\u00e9.mid", false},
+        {"a?c*", "a\U0001F600c.wav", true},
+        {"*\u2603.wav", "x\u00e9\u2603.wav", true},
     };
     for (const auto& [pattern, name, expected] : cases)
         EXPECT_EQ(WildcardMatch(pattern, name), expected) << pattern << " ~ " << name;

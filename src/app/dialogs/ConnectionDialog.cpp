@@ -41,10 +41,16 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_button->setDefault(true);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Session Name:"), this), 0, 0, 1, 2);
+    // Each label names its box for a screen reader and gives it an access key.
+    auto label = [this](const QString& text, QWidget* box) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(box);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("Session &Name:"), m_name), 0, 0, 1, 2);
     grid->addWidget(m_name, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Host:"), this), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 1);
+    grid->addWidget(label(QStringLiteral("&Host:"), m_host), 2, 0);
+    grid->addWidget(label(QStringLiteral("&Port:"), m_port), 2, 1);
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
     grid->addWidget(m_tls, 4, 0, 1, 2);

@@ -67,8 +67,9 @@ QWidget* OptionsDialog::buildTerminalPage() {
     auto* page = new QWidget;
     m_jumpOnOutput = new QCheckBox(QStringLiteral("Jump to bottom on output"), page);
     m_jumpOnKeyPress = new QCheckBox(QStringLiteral("Jump to bottom on keypress"), page);
-    auto* tabLabel = new QLabel(QStringLiteral("Tab Width:"), page);
+    auto* tabLabel = new QLabel(QStringLiteral("Tab &Width:"), page);
     m_tabWidth = new QSlider(Qt::Horizontal, page);
+    tabLabel->setBuddy(m_tabWidth);
     m_tabWidth->setRange(0, 16);
     m_tabWidth->setSingleStep(1);
     m_tabWidth->setPageStep(4);

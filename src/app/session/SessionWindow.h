@@ -13,6 +13,7 @@ namespace kestrune {
 
 class CommandBox;
 class CommandBoxSplitter;
+class SessionSpeech;
 class TerminalView;
 
 // One session window: the terminal on top, the splitter bar, the command box at the bottom,
@@ -36,6 +37,7 @@ public:
     TerminalView* terminalView() const { return m_view; }
     CommandBox* commandBox() const { return m_commandBox; }
     CommandBoxSplitter* splitter() const { return m_splitter; }
+    SessionSpeech* speech() const { return m_speech; }
 
     void Copy();
     void Cut();
@@ -109,8 +111,11 @@ private:
                                                   const std::string& fileName) override;
     void CertificateRefused(const std::string& fingerprint, const std::string& problem) override;
     std::string TrustedFingerprint(const std::string& host, std::int32_t port) override;
+    void StatusLineWriting(const std::string& line) override;
+    void PromptEnded() override;
 
     void writeScreenDump();
+    void labelControls();
     void followEcho();
     std::string fileText() const;
     void layOutGuarded();
@@ -124,6 +129,7 @@ private:
     TerminalView* m_view = nullptr;
     CommandBoxSplitter* m_splitter = nullptr;
     CommandBox* m_commandBox = nullptr;
+    SessionSpeech* m_speech = nullptr;
     int m_commandBoxHeight = 73;  // 1095 twips
     int m_dragStarted = 0;
     bool m_layoutGuard = false;

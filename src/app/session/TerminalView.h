@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/terminal/FontMetrics.h"
@@ -16,6 +17,7 @@ class QScrollBar;
 namespace kestrune {
 
 class Terminal;
+class TerminalText;
 
 // Paints a Terminal model and forwards mouse and key input to it. The model decides what the
 // screen holds, what is selected and where the cursor is; this widget draws cells in runs of
@@ -48,6 +50,12 @@ public:
     // The widget size that shows `columns` x `rows` cells in the current font.
     QSize sizeForCells(int columns, int rows) const;
 
+    // The output as a screen reader reads it (made on first use; from then on kept up to date and
+    // told to assistive technology as text events).
+    const TerminalText& accessibleText();
+    // Scrolls the view so that a line of accessibleText is in it.
+    void scrollToLine(int line);
+
     // The Qt font that stands in for a font name of a session file ("Fixedsys" and any family
     // the system lacks become DejaVu Sans Mono, asked for with the monospace style hint).
     static QFont fontFor(const std::string& name, int pointSize, bool bold);
@@ -76,6 +84,7 @@ private:
     void paintCursor(QPainter& painter);
     QRect cursorRect() const;
     void blink();
+    void announceText(bool relaidOut);
 
     Terminal& m_terminal;
     QScrollBar* m_scroll;
@@ -87,6 +96,7 @@ private:
     unsigned m_pending = 0;
     bool m_applyQueued = false;
     int m_paintCount = 0;
+    std::unique_ptr<TerminalText> m_accessText;
 };
 
 }  // namespace kestrune

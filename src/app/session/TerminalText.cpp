@@ -46,19 +46,37 @@ void TerminalText::index() {
     }
 }
 
-// The first row of the text: the oldest line shown since the first refresh, at most a ring back.
+// The first row of the text: the oldest line with text shown since the first refresh, at most a
+// ring back. Blank rows before it (a fresh screen, the rows a resize opened above the cursor)
+// are left out until something is written there.
 void TerminalText::readAll() {
     m_bottom = m_terminal.BottomIndex();
     const std::int32_t oldest = m_terminal.LastRow() - (m_terminal.RingLines() - 1);
-    const std::int32_t first =
-        static_cast<std::int32_t>(std::max<std::int64_t>(-m_scrolled, oldest));
+    const std::int32_t cursorRow = m_terminal.Cursor().row;
+    std::int32_t first = static_cast<std::int32_t>(std::max<std::int64_t>(-m_scrolled, oldest));
+    while (first < cursorRow && m_terminal.LiveRowText(first).empty()) {
+        ++first;
+    }
     m_firstLine = m_scrolled + first;
     QStringList lines;
-    for (std::int32_t row = first; row <= m_terminal.Cursor().row; ++row) {
+    for (std::int32_t row = first; row <= cursorRow; ++row) {
         lines.push_back(rowText(row));
     }
     m_text = lines.join(u'\n');
     index();
+}
+
+// Text written above the text's first line (a cursor sent home on a fresh screen).
+bool TerminalText::textAboveFirstLine() const {
+    const std::int32_t firstRow = liveRowOfLine(0);
+    for (std::int32_t row = std::max(firstRow - m_terminal.Rows(),
+                                     m_terminal.LastRow() - (m_terminal.RingLines() - 1));
+         row < firstRow; ++row) {
+        if (!m_terminal.LiveRowText(row).empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
@@ -67,9 +85,12 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
     const std::int64_t oldLiveTop = m_scrolled;  // the number of the line that was live row 0
     const QString before = m_text;
     if (relaidOut || moved > ring - m_terminal.Rows()) {
-        // A re-wrap moves every line; a scroll of nearly the whole ring in one refresh may have
-        // gone round it. Either way the text is read anew, as one replacement.
-        m_scrolled += moved;
+        // A re-wrap moves every line (the bottom's move is no scroll); a scroll of nearly the
+        // whole ring in one refresh may have gone round it. Either way the text is read anew, as
+        // one replacement.
+        if (!relaidOut) {
+            m_scrolled += moved;
+        }
         readAll();
         if (before == m_text) {
             return {};
@@ -78,6 +99,10 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
     }
     m_scrolled += moved;
     m_bottom = m_terminal.BottomIndex();
+    if (textAboveFirstLine()) {
+        readAll();
+        return {{Edit::Kind::Replaced, 0, before, m_text}};
+    }
 
     std::vector<Edit> edits;
     // Lines the ring dropped leave from the start.

@@ -43,6 +43,7 @@ public:
 
 private:
     void readAll();
+    bool textAboveFirstLine() const;
     QString rowText(std::int32_t row) const;
     void index();
 

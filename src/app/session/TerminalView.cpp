@@ -122,6 +122,7 @@ TerminalView::TerminalView(Terminal& terminal, QWidget* parent)
         }
     });
 
+    m_accessText = std::make_unique<TerminalText>(m_terminal);
     m_terminal.SetFontMeasurer(this);
     m_terminal.AddObserver(this);
     m_terminal.SetFont(m_terminal.FontName(), m_terminal.FontSize(), m_terminal.FontBold());
@@ -168,23 +169,11 @@ void TerminalView::applyPendingChanges() {
     }
 }
 
-const TerminalText& TerminalView::accessibleText() {
-    if (!m_accessText) {
-        m_accessText = std::make_unique<TerminalText>(m_terminal);
-    }
-    return *m_accessText;
-}
-
 // Each edit of the text becomes the event a screen reader speaks from (AT-SPI's text-changed),
 // wherever the view is scrolled to: the text is the whole output, not the lines in view.
+// The text is kept up to date whether or not a screen reader listens (a refresh reads only the
+// live screen and what scrolled off it), so one that starts listening later reads it whole.
 void TerminalView::announceText(bool relaidOut) {
-    if (!m_accessText && !QAccessible::isActive()) {
-        return;
-    }
-    if (!m_accessText) {
-        accessibleText();
-        return;  // what was there before anyone listened is read, not announced
-    }
     bool edited = false;
     for (const TerminalText::Edit& edit : m_accessText->refresh(relaidOut)) {
         edited = true;
@@ -213,7 +202,7 @@ void TerminalView::announceText(bool relaidOut) {
 }
 
 void TerminalView::scrollToLine(int line) {
-    const TerminalText& text = accessibleText();
+    const TerminalText& text = *m_accessText;
     if (line < 0 || line >= text.lineCount()) {
         return;
     }

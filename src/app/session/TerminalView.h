@@ -50,9 +50,9 @@ public:
     // The widget size that shows `columns` x `rows` cells in the current font.
     QSize sizeForCells(int columns, int rows) const;
 
-    // The output as a screen reader reads it (made on first use; from then on kept up to date and
-    // told to assistive technology as text events).
-    const TerminalText& accessibleText();
+    // The output as a screen reader reads it, kept up to date as output arrives and told to
+    // assistive technology as text events.
+    const TerminalText& accessibleText() const { return *m_accessText; }
     // Scrolls the view so that a line of accessibleText is in it.
     void scrollToLine(int line);
 

@@ -8,16 +8,20 @@ namespace kestrune {
 
 namespace {
 
-// Tabs and carriage returns read as blanks; a line of blanks says nothing.
+// Tabs and line ends read as one blank between words; a line of blanks says nothing.
 std::string spokenText(std::string_view line) {
-    std::string text(line);
-    for (char& c : text) {
-        if (c == '\t' || c == '\r') {
-            c = ' ';
+    std::string text;
+    for (const char c : line) {
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (!blank) {
+            text.push_back(c);
+        } else if (!text.empty() && text.back() != ' ') {
+            text.push_back(' ');
         }
     }
-    text.erase(0, text.find_first_not_of(' '));
-    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
     return text;
 }
 

@@ -151,6 +151,14 @@ TEST_F(TerminalAccessibleTest, EventsKeepAScreenReadersCopyOfTheTextExact) {
     EXPECT_EQ(all(), expectedText());
     EXPECT_TRUE(all().endsWith("line 8491\npartial"));
     EXPECT_EQ(replay(start, events), all());
+    // Each line's place in the text is the row it stands for (what selections and character
+    // boxes are found by).
+    const TerminalText& shown = view.accessibleText();
+    for (int line = 0; line < shown.lineCount(); line += 97) {
+        EXPECT_EQ(shown.text().mid(shown.lineStart(line), shown.lineLength(line)),
+                  QString::fromStdString(terminal.LiveRowUtf8(shown.liveRowOfLine(line))))
+            << line;
+    }
 }
 
 // ---- Screen-reader mode in a session window --------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/terminal/Terminal.h"
 
@@ -36,10 +37,11 @@ int TerminalText::lineOfLiveRow(std::int32_t row) const {
     return line >= 0 && line < lineCount() ? static_cast<int>(line) : -1;
 }
 
-void TerminalText::index() {
-    m_starts.clear();
-    m_starts.push_back(0);
-    for (int i = 0; i < m_text.size(); ++i) {
+// Line starts from `from` on (an offset the text is unchanged before).
+void TerminalText::index(int from) {
+    const int line = from > 0 ? lineAt(from) : 0;
+    m_starts.resize(static_cast<std::size_t>(line) + 1);  // an empty list gains the 0 of line 0
+    for (int i = m_starts.back(); i < m_text.size(); ++i) {
         if (m_text[i] == u'\n') {
             m_starts.push_back(i + 1);
         }
@@ -83,7 +85,6 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
     const std::int32_t ring = m_terminal.RingLines();
     const std::int32_t moved = ((m_terminal.BottomIndex() - m_bottom) % ring + ring) % ring;
     const std::int64_t oldLiveTop = m_scrolled;  // the number of the line that was live row 0
-    const QString before = m_text;
     if (relaidOut || moved > ring - m_terminal.Rows()) {
         // A re-wrap moves every line (the bottom's move is no scroll); a scroll of nearly the
         // whole ring in one refresh may have gone round it. Either way the text is read anew, as
@@ -91,6 +92,7 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
         if (!relaidOut) {
             m_scrolled += moved;
         }
+        const QString before = std::exchange(m_text, {});
         readAll();
         if (before == m_text) {
             return {};
@@ -100,6 +102,7 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
     m_scrolled += moved;
     m_bottom = m_terminal.BottomIndex();
     if (textAboveFirstLine()) {
+        const QString before = std::exchange(m_text, {});
         readAll();
         return {{Edit::Kind::Replaced, 0, before, m_text}};
     }
@@ -115,7 +118,14 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
         edits.push_back({Edit::Kind::Removed, 0, m_text.left(cut), {}});
         m_text.remove(0, cut);
         m_firstLine = newFirst;
-        index();
+        if (dropped < lineCount()) {
+            m_starts.erase(m_starts.begin(), m_starts.begin() + dropped);
+            for (int& start : m_starts) {
+                start -= cut;
+            }
+        } else {
+            index();
+        }
     }
     // Lines that were on the live screen at the last refresh may have changed since; older ones
     // are history and stay as they were.
@@ -143,8 +153,10 @@ std::vector<TerminalText::Edit> TerminalText::refresh(bool relaidOut) {
     if (removed.isEmpty() && inserted.isEmpty()) {
         return edits;
     }
-    m_text = m_text.left(base) + newTail;
-    index();
+    // In place: the text before `base` (most of the scrollback) is neither copied nor re-indexed.
+    m_text.truncate(base);
+    m_text += newTail;
+    index(base);
     const Edit::Kind kind = removed.isEmpty()    ? Edit::Kind::Inserted
                             : inserted.isEmpty() ? Edit::Kind::Removed
                                                  : Edit::Kind::Replaced;

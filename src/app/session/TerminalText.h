@@ -45,7 +45,7 @@ private:
     void readAll();
     bool textAboveFirstLine() const;
     QString rowText(std::int32_t row) const;
-    void index();
+    void index(int from = 0);
 
     const Terminal& m_terminal;
     QString m_text;

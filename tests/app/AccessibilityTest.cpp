@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +284,50 @@ TEST_F(ScreenReaderModeTest, ReviewKeysReadLinesFromTheCommandBoxAndCopyTheLastO
     ScreenReaderMode::instance().setSettings(s);
     QTest::keyClick(box, Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "second\r\nthird");
+}
+
+// Every control of the main window with a session open, as the accessibility tree shows it: each
+// one a screen reader can land on has a name.
+void collectFocusable(QAccessibleInterface* iface, std::vector<std::string>& names, int depth = 0) {
+    if (iface == nullptr || depth > 30) {
+        return;
+    }
+    const QAccessible::State state = iface->state();
+    if (state.focusable && !state.invisible) {
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        names.push_back(
+            name.isEmpty()
+                ? std::string("unnamed ") +
+                      (iface->object() ? iface->object()->metaObject()->className() : "?")
+                : name.toStdString());
+    }
+    for (int i = 0; i < iface->childCount(); ++i) {
+        collectFocusable(iface->child(i), names, depth + 1);
+    }
+}
+
+TEST_F(ScreenReaderModeTest, EveryFocusableControlOfTheMainWindowHasAName) {
+    auto main = std::make_unique<MainWindow>();
+    main->setApplicationFolder(programFolder());
+    main->show();
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    main->NewSession();
+    QApplication::processEvents();
+    std::vector<std::string> names;
+    collectFocusable(QAccessible::queryAccessibleInterface(main.get()), names);
+    for (const std::string& name : names) {
+        EXPECT_FALSE(name.starts_with("unnamed")) << name;
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "command"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "output"), names.end());
+    SessionWindow* window = main->activeSession();
+    ASSERT_NE(window, nullptr);
+    // The command box and the output are named after the session, so a player with several
+    // open hears which game a command goes to.
+    EXPECT_EQ(window->commandBox()->accessibleName(), "command");  // a new session has no name
+    window->session().SetSessionName("Dragonkeep");
+    EXPECT_EQ(window->commandBox()->accessibleName(), "Dragonkeep command");
+    EXPECT_EQ(window->terminalView()->accessibleName(), "Dragonkeep output");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ void SessionWindow::PromptEnded() {
 // A screen reader names the two controls after the session, so a player with several open
 // hears which game a command goes to.
 void SessionWindow::labelControls() {
-    const QString name = fromCp1252(m_session->SessionName());
+    const QString name = windowTitle();
     const QString prefix = name.isEmpty() ? QString() : name + u' ';
     m_commandBox->setAccessibleName(prefix + QStringLiteral("command"));
     m_commandBox->setAccessibleDescription(

@@ -14,6 +14,9 @@ public:
     virtual void Say(const std::string& utf8) = 0;
     // Silence at once.
     virtual void Stop() = 0;
+    // Still saying the last text: a synthesizer that cuts off what it says on the next Say is
+    // given its time.
+    virtual bool Speaking() const { return false; }
 };
 
 }  // namespace kestrune

@@ -91,6 +91,9 @@ std::int64_t OutputAnnouncer::Tick() {
     if (saidAny_ && now - lastSaid_ < kLineGapMs) {
         return kLineGapMs - (now - lastSaid_);
     }
+    if (saidAny_ && speech_.Speaking()) {
+        return kBusyPollMs;
+    }
     if (!waiting_.empty()) {
         SayNow(waiting_.front());
         waiting_.pop_front();

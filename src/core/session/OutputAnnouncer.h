@@ -14,7 +14,9 @@ class Speech;
 // What a blind player hears of a session in screen-reader mode. Status lines and prompts are said
 // at once; the server's lines are said one at a time, at most one every kLineGapMs, and a flood
 // is not queued without end: past kMaxWaiting lines the rest are only counted and said as
-// "N more lines". A typed command silences what is waiting, so the reply to it comes first.
+// "N more lines". A line is never cut off by the next (a synthesizer stops what it says when
+// given more): the next waits until the speech port has finished. A typed command silences what is
+// waiting, so the reply to it comes first.
 //
 // The owner feeds it what the terminal showed and calls Tick when the returned delay has passed;
 // the clock is handed in (milliseconds, monotonic), so nothing here waits or starts a timer.
@@ -23,6 +25,8 @@ public:
     using Clock = std::function<std::int64_t()>;
 
     static constexpr std::int64_t kLineGapMs = 350;  // about three lines a second
+    // How often a line waiting for the synthesizer to finish the one before asks again.
+    static constexpr std::int64_t kBusyPollMs = 100;
     static constexpr std::size_t kMaxWaiting = 3;
 
     OutputAnnouncer(Speech& speech, Clock clock);

@@ -29,6 +29,10 @@ void QtSpeech::Stop() {
     }
 }
 
+bool QtSpeech::Speaking() const {
+    return m_engine && m_engine->state() == QTextToSpeech::Speaking;
+}
+
 void QtSpeech::setRate(double rate) {
     m_rate = std::clamp(rate, -1.0, 1.0);
     if (m_engine) {

@@ -20,6 +20,7 @@ public:
 
     void Say(const std::string& utf8) override;
     void Stop() override;
+    bool Speaking() const override;
 
     // -1 (slowest) to 1 (fastest), 0 the synthesizer's own pace.
     void setRate(double rate);

@@ -13,8 +13,10 @@ namespace {
 
 struct RecordingSpeech : Speech {
     std::vector<std::string> calls;
+    bool speaking = false;
     void Say(const std::string& utf8) override { calls.push_back("say " + utf8); }
     void Stop() override { calls.emplace_back("stop"); }
+    bool Speaking() const override { return speaking; }
 };
 
 struct AnnouncerFixture : ::testing::Test {
@@ -103,6 +105,24 @@ TEST_F(AnnouncerFixture, WithoutSpokenOutputOnlyStatusAndPromptsAreSaid) {
     announcer.Prompt();
     announcer.Status("#Connected.");
     EXPECT_EQ(Taken(), (std::vector<std::string>{"say Name:", "say #Connected."}));
+}
+
+TEST_F(AnnouncerFixture, ALongLineIsNotCutOffByTheNext) {
+    speech.speaking = true;
+    announcer.Output("A very long description of the room that takes seconds to say.\nNext.\n");
+    now += OutputAnnouncer::kLineGapMs;
+    EXPECT_EQ(announcer.Tick(), OutputAnnouncer::kBusyPollMs);
+    now += 5 * OutputAnnouncer::kBusyPollMs;
+    EXPECT_EQ(announcer.Tick(), OutputAnnouncer::kBusyPollMs);
+    speech.speaking = false;
+    EXPECT_EQ(announcer.Tick(), -1);
+    EXPECT_EQ(Taken(), (std::vector<std::string>{
+                           "say A very long description of the room that takes seconds to say.",
+                           "say Next."}));
+    // A status line does not wait: it is news now.
+    speech.speaking = true;
+    announcer.Status("#Connection closed.");
+    EXPECT_EQ(Taken(), (std::vector<std::string>{"say #Connection closed."}));
 }
 
 TEST_F(AnnouncerFixture, TheStopKeySilencesAndForgetsWhatWaits) {

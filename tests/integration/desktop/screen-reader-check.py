@@ -6,7 +6,8 @@ bus and its registry are started by D-Bus activation when the first AT-SPI call 
 A loopback server of this script's own sends a greeting; the check presses Connect in the
 connection dialog through AT-SPI, finds the terminal (role terminal), reads the greeting as its
 text, then has the server send one more line and waits for the text-changed event that carries
-it. Every wait is bounded; none is a fixed sleep.
+it; last, the review key Alt+C copies the newest lines, which pasted into the command box read
+back through AT-SPI. Every wait is bounded; none is a fixed sleep.
 
 usage: screen-reader-check.py KESTRUNE DEFAULT_XML
 """
@@ -120,6 +121,19 @@ def main():
         "KESTRUNE_CONFIG_DIR": os.path.join(work, "config"),
         "SDL_AUDIODRIVER": "dummy",
     })
+    # Listening starts before the program does: a program learns of the registry's listeners
+    # when it starts (later registrations reach it some time after), and the events that come
+    # while this script polls wait in the D-Bus queue for the main loop below.
+    inserted = []
+    loop = GLib.MainLoop()
+
+    def on_insert(event):
+        if event.source.getRole() == pyatspi.ROLE_TERMINAL:
+            inserted.append(str(event.any_data))
+            if NEXT_LINE in "".join(inserted):
+                loop.quit()
+
+    pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
     child = subprocess.Popen([program, session_file], env=env)
     try:
         app = wait_until("the program on the accessibility bus", kestrune_app)
@@ -138,25 +152,30 @@ def main():
         if text.caretOffset != text.characterCount:
             fail("caret at %d, not at the end (%d)" % (text.caretOffset, text.characterCount))
 
-        seen = []
-        loop = GLib.MainLoop()
-
-        def on_insert(event):
-            if event.source.getRole() == pyatspi.ROLE_TERMINAL:
-                seen.append(str(event.any_data))
-                if NEXT_LINE in "".join(seen):
-                    loop.quit()
-
-        pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
         GLib.idle_add(lambda: server.send_next.set() and False)
         GLib.timeout_add_seconds(BOUND_S, loop.quit)
         loop.run()
         pyatspi.Registry.deregisterEventListener(on_insert, "object:text-changed:insert")
-        if NEXT_LINE not in "".join(seen):
-            fail("no text-changed event with the next line; inserted: %r" % seen)
-        print("text-changed:insert carried %r" % "".join(seen), flush=True)
+        if NEXT_LINE not in "".join(inserted):
+            fail("no text-changed event with the next line; inserted: %r" % inserted)
+        print("text-changed:insert carried %r" % inserted[-1], flush=True)
         if not text_of(terminal).rstrip("\n").endswith(NEXT_LINE):
             fail("the terminal's text does not end with the next line")
+
+        # The review keys work from the command box: Alt+C copies the newest lines, and pasted
+        # back into the box (Ctrl+V) they read there.
+        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^Kestrune"], capture_output=True, text=True,
+                                timeout=BOUND_S).stdout.split()
+        if not window:
+            fail("no main window for the keys")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], timeout=BOUND_S)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+c", "ctrl+v"], timeout=BOUND_S)
+        box = wait_until("the copied lines pasted into the command box",
+                         lambda: find(kestrune_app(), lambda a: a.getRole() == pyatspi.ROLE_TEXT
+                                      and a.name.endswith("command")
+                                      and NEXT_LINE in text_of(a)))
+        print("command box holds %r" % text_of(box), flush=True)
     finally:
         server.done.set()
         child.terminate()

@@ -17,6 +17,7 @@
 #include "app/session/ScreenReaderMode.h"
 #include "app/session/TerminalText.h"
 #include "app/session/TerminalView.h"
+#include "app/shell/RecentSessionsDialog.h"
 #include "core/persistence/SettingsStore.h"
 #include "core/ports/Speech.h"
 #include "core/terminal/Terminal.h"
@@ -328,6 +329,23 @@ TEST_F(ScreenReaderModeTest, EveryFocusableControlOfTheMainWindowHasAName) {
     window->session().SetSessionName("Dragonkeep");
     EXPECT_EQ(window->commandBox()->accessibleName(), "Dragonkeep command");
     EXPECT_EQ(window->terminalView()->accessibleName(), "Dragonkeep output");
+}
+
+TEST_F(ScreenReaderModeTest, TheRecentSessionsPickerIsANamedListEscapeCloses) {
+    auto main = std::make_unique<MainWindow>();
+    main->setApplicationFolder(programFolder());
+    RecentSessionsDialog picker(main.get());
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name),
+              "Recent sessions");
+    QTest::keyClick(list, Qt::Key_Tab);  // the one control: Tab stays on it
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(picker.isVisible());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -187,6 +188,22 @@ const DialogCase kDialogs[] = {
      [](Session& s) {
          auto d = std::make_unique<OptionsDialog>();
          d->BindTo(&s, keep<SessionOptions>(s));
+         return std::unique_ptr<QDialog>(std::move(d));
+     },
+     false},
+    {"OptionsColors",
+     [](Session& s) {
+         auto d = std::make_unique<OptionsDialog>();
+         d->BindTo(&s, keep<SessionOptions>(s));
+         d->findChild<QTabWidget*>()->setCurrentIndex(1);
+         return std::unique_ptr<QDialog>(std::move(d));
+     },
+     false},
+    {"OptionsMisc",
+     [](Session& s) {
+         auto d = std::make_unique<OptionsDialog>();
+         d->BindTo(&s, keep<SessionOptions>(s));
+         d->findChild<QTabWidget*>()->setCurrentIndex(2);
          return std::unique_ptr<QDialog>(std::move(d));
      },
      false},

@@ -211,6 +211,10 @@ TEST_F(ScreenReaderModeTest, StatusLinesPromptsAndOutputAreSpokenAndACommandSile
     // The line waited out the gap after the prompt.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !speech.calls.empty(); }, 5000));
     EXPECT_EQ(taken(), (std::vector<std::string>{"say Welcome."}));
+    // A prompt without GA is said once the input goes quiet.
+    window.session().ReceiveData("\r\nPassword: ");
+    window.session().InputQuiet();
+    EXPECT_EQ(taken(), (std::vector<std::string>{"say Password:"}));
 
     // A flood, arriving within the gap after that line, waits; the player's command drops it,
     // its echo is not spoken, and the reply is said at once.

@@ -186,6 +186,9 @@ void Session::OnSocketQuiet() {
 
 void Session::InputQuiet() {
     if (!promptLine_.empty()) {
+        if (observer_) {
+            observer_->PromptEnded();
+        }
         CmdHandler().Script().RunEvent("OnPrompt", {std::exchange(promptLine_, {})});
     }
 }

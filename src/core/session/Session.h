@@ -48,7 +48,8 @@ public:
     // UpdateLayout was asked for (after a file set the command box height, for instance).
     virtual void LayoutRequested() {}
     // A status line is about to be written (TerminalWritten follows with it); and the server
-    // ended a prompt with GA or EOR. Screen-reader mode says both at once.
+    // ended a prompt (GA, EOR, or a line left open until the input went quiet). Screen-reader
+    // mode says both at once.
     virtual void StatusLineWriting(const std::string& /*line*/) {}
     virtual void PromptEnded() {}
     // The edit commands of the window, asked for by a script. Without a window they do nothing.

@@ -17,6 +17,7 @@ packages=(
   libutf8proc-dev fonts-noto-cjk fonts-noto-color-emoji
   qtkeychain-qt6-dev gnome-keyring libsecret-tools dbus
   qt6-speech-dev qt6-speech-speechd-plugin at-spi2-core python3-pyatspi python3-gi
+  qt6-declarative-dev
 )
 
 missing=()

@@ -92,7 +92,9 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
                            "E&xit"}));
     EXPECT_EQ(menuTexts(menus[1]),
               (QStringList{"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
-    EXPECT_EQ(menuTexts(menus[2]), (QStringList{"&Toolbar", "Status &Bar", "-", "&Refresh"}));
+    EXPECT_EQ(menuTexts(menus[2]),
+              (QStringList{"&Toolbar", "Status &Bar", "-", "&Refresh", "-", "Screen Rea&der Mode",
+                           "S&peak New Output", "Speech &Options...", "Re&view Output"}));
     EXPECT_EQ(menuTexts(menus[3]),
               (QStringList{"&Aliases\tF5", "A&ctions\tF6", "&Substitutes\tF7", "&Timers",
                            "&Key bindings", "&Script\tF8", "-", "&Options", "&Connection\tF4", "-",

@@ -58,23 +58,27 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_button->setDefault(true);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Session Name:"), this), 0, 0, 1, 2);
+    // Each label names its box for a screen reader and gives it an access key.
+    auto label = [this](const QString& text, QWidget* box) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(box);
+        return l;
+    };
+    grid->addWidget(label(QStringLiteral("Session &Name:"), m_name), 0, 0, 1, 2);
     grid->addWidget(m_name, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Host:"), this), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Port:"), this), 2, 1);
+    grid->addWidget(label(QStringLiteral("&Host:"), m_host), 2, 0);
+    grid->addWidget(label(QStringLiteral("&Port:"), m_port), 2, 1);
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
     grid->addWidget(m_tls, 4, 0, 1, 2);
     auto* login = new QGridLayout;
     const auto addLoginRow = [&](int row, const QString& caption, QLineEdit* edit) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(edit);
-        login->addWidget(label, row, 0);
+        login->addWidget(label(caption, edit), row, 0);
         login->addWidget(edit, row, 1);
     };
-    addLoginRow(0, QStringLiteral("C&haracter Name:"), m_login);
+    addLoginRow(0, QStringLiteral("Charact&er Name:"), m_login);
     addLoginRow(1, QStringLiteral("Pass&word:"), m_password);
-    addLoginRow(2, QStringLiteral("N&ame Prompt:"), m_namePrompt);
+    addLoginRow(2, QStringLiteral("Na&me Prompt:"), m_namePrompt);
     addLoginRow(3, QStringLiteral("Password P&rompt:"), m_passwordPrompt);
     login->addWidget(m_keyring, 4, 0, 1, 2);
     login->setColumnStretch(1, 1);

@@ -48,8 +48,14 @@ KeyBindingsDialog::KeyBindingsDialog(QWidget* owner) : QDialog(owner) {
     m_keyCombinationLabel = new QLabel(QStringLiteral("Key combination:"), this);
     m_keyCombination = new QLineEdit(this);
     m_keyCombination->setMinimumWidth(twips(this, 3495));
-    m_commandsLabel = new QLabel(QStringLiteral("Commands:"), this);
+    m_commandsLabel = new QLabel(QStringLiteral("Co&mmands:"), this);
     m_commands = new QPlainTextEdit(this);
+    // The labels name the boxes for a screen reader (the key box takes Alt+letter as a key, so
+    // it has no access key of its own); Tab leaves the command box rather than typing a tab.
+    m_keyCombinationLabel->setBuddy(m_keyCombination);
+    m_commandsLabel->setBuddy(m_commands);
+    m_commands->setTabChangesFocus(true);
+    m_list->setAccessibleName(QStringLiteral("Key bindings"));
     m_commands->setMinimumHeight(twips(this, 3255));
     m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
     m_updateButton = new QPushButton(QStringLiteral("&Add"), this);

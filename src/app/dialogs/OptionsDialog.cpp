@@ -70,8 +70,9 @@ QWidget* OptionsDialog::buildTerminalPage() {
     auto* page = new QWidget;
     m_jumpOnOutput = new QCheckBox(QStringLiteral("Jump to bottom on output"), page);
     m_jumpOnKeyPress = new QCheckBox(QStringLiteral("Jump to bottom on keypress"), page);
-    auto* tabLabel = new QLabel(QStringLiteral("Tab Width:"), page);
+    auto* tabLabel = new QLabel(QStringLiteral("Tab &Width:"), page);
     m_tabWidth = new QSlider(Qt::Horizontal, page);
+    tabLabel->setBuddy(m_tabWidth);
     m_tabWidth->setRange(0, 16);
     m_tabWidth->setSingleStep(1);
     m_tabWidth->setPageStep(4);
@@ -118,6 +119,7 @@ QWidget* OptionsDialog::buildColorsPage() {
         box->setAutoFillBackground(true);
         box->setFocusPolicy(Qt::TabFocus);
         box->setToolTip(QStringLiteral("Colour %1").arg(i));
+        box->setAccessibleName(box->toolTip());  // the box shows a colour, no text
         m_colorBoxes[static_cast<size_t>(i)] = box;
         boxes->addWidget(box, i % 8, i / 8);
         connect(box, &QPushButton::clicked, this, [this, i] { colorBoxClicked(i); });
@@ -137,6 +139,7 @@ QWidget* OptionsDialog::buildColorsPage() {
 
     m_example = new QLineEdit(QStringLiteral("kill the orc"), page);
     m_example->setReadOnly(true);
+    m_example->setAccessibleName(QStringLiteral("Command box example"));
     m_textColorButton = new QPushButton(QStringLiteral("Text"), page);
     m_backColorButton = new QPushButton(QStringLiteral("Back"), page);
     connect(m_textColorButton, &QPushButton::clicked, this, [this] { chooseCmdBoxColor(true); });
@@ -181,6 +184,7 @@ QWidget* OptionsDialog::buildMiscPage() {
     auto* page = new QWidget;
     m_speedWalk = new QCheckBox(QStringLiteral("Enable speedwalk letters:"), page);
     m_walkLetters = new QLineEdit(page);
+    m_walkLetters->setAccessibleName(QStringLiteral("Speedwalk letters"));
     // Only the player's typing changes the letters, not BindTo filling the box.
     connect(m_walkLetters, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_options)

@@ -68,12 +68,18 @@ void RuleOrganizerDialog::buildControls() {
     m_list->header()->setStretchLastSection(false);
     m_list->setMinimumSize(twips(this, 5895), twips(this, 5295));
 
-    m_nameLabel = new QLabel(QStringLiteral("Name:"), this);
+    m_nameLabel = new QLabel(QStringLiteral("&Name:"), this);
     m_name = new QLineEdit(this);
-    m_patternLabel = new QLabel(QStringLiteral("Pattern:"), this);
+    m_patternLabel = new QLabel(QStringLiteral("&Pattern:"), this);
     m_pattern = new QLineEdit(this);
-    m_commandsLabel = new QLabel(QStringLiteral("Commands:"), this);
+    m_commandsLabel = new QLabel(QStringLiteral("Co&mmands:"), this);
     m_commands = new QPlainTextEdit(this);
+    // The labels name the boxes for a screen reader; Tab leaves the command box rather than
+    // typing a tab, so the keyboard alone gets past it.
+    m_nameLabel->setBuddy(m_name);
+    m_patternLabel->setBuddy(m_pattern);
+    m_commandsLabel->setBuddy(m_commands);
+    m_commands->setTabChangesFocus(true);
     m_commands->setMinimumHeight(twips(this, 2535));
     m_caseSensitive = new QCheckBox(QStringLiteral("Case sensitive"), this);
     m_active = new QCheckBox(QStringLiteral("Active"), this);
@@ -85,6 +91,8 @@ void RuleOrganizerDialog::buildControls() {
         arrow->setFixedSize(twips(this, 375), twips(this, 375));
     m_priorityUpButton->setToolTip(QStringLiteral("Higher priority"));
     m_priorityDownButton->setToolTip(QStringLiteral("Lower priority"));
+    m_priorityUpButton->setAccessibleName(m_priorityUpButton->toolTip());
+    m_priorityDownButton->setAccessibleName(m_priorityDownButton->toolTip());
     m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
     m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
     m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
@@ -120,6 +128,13 @@ void RuleOrganizerDialog::buildControls() {
 
     insertEscapeOnEscapeKey(m_commands);
     m_pattern->installEventFilter(this);
+    // Tab follows the layout: the list, the three boxes, then the button grid row by row.
+    QWidget* order[] = {
+        m_list,          m_name,      m_pattern,      m_commands,     m_priorityUpButton,
+        m_caseSensitive, m_active,    m_simpleSyntax, m_updateButton, m_priorityDownButton,
+        m_deleteButton,  m_doneButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(m_list, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
@@ -145,6 +160,7 @@ void RuleOrganizerDialog::BindTo(Session* session, RuleEditTarget& collection) {
         setWindowTitle(QStringLiteral("Substitutes"));
     else
         setWindowTitle(QStringLiteral("Aliases"));
+    m_list->setAccessibleName(windowTitle());
 
     m_selecting = true;
     m_list->clear();

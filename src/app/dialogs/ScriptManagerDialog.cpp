@@ -84,6 +84,9 @@ ScriptManagerDialog::ScriptManagerDialog(QWidget* owner) : QDialog(owner) {
     m_list->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMinimumSize(twips(this, 5295), twips(this, 4455));
+    m_list->setAccessibleName(QStringLiteral("Script modules"));
+    m_moveUpButton->setAccessibleName(m_moveUpButton->toolTip());
+    m_moveDownButton->setAccessibleName(m_moveDownButton->toolTip());
 
     m_menu = new QMenu(QStringLiteral("Script"), this);
     m_menu->addAction(QStringLiteral("Add"), this, &ScriptManagerDialog::AddScript);
@@ -109,6 +112,11 @@ ScriptManagerDialog::ScriptManagerDialog(QWidget* owner) : QDialog(owner) {
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_list, 1);
+    // Tab follows the layout: the button column top to bottom, then the list.
+    QWidget* order[] = {m_addButton,      m_removeButton,  m_editButton,  m_moveUpButton,
+                        m_moveDownButton, m_refreshButton, m_closeButton, m_list};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(m_addButton, &QPushButton::clicked, this, &ScriptManagerDialog::AddScript);
     connect(m_removeButton, &QPushButton::clicked, this, &ScriptManagerDialog::RemoveScript);

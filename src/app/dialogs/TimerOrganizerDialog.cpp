@@ -62,6 +62,7 @@ void TimerOrganizerDialog::buildControls() {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMinimumSize(twips(this, 6495), twips(this, 5295));
     m_list->header()->setStretchLastSection(true);
+    m_list->setAccessibleName(QStringLiteral("Timers"));
 
     auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
     m_name = new QLineEdit(this);
@@ -76,6 +77,8 @@ void TimerOrganizerDialog::buildControls() {
     auto* commandsLabel = new QLabel(QStringLiteral("&Commands:"), this);
     m_commands = new QPlainTextEdit(this);
     m_commands->setMinimumHeight(twips(this, 2175));
+    // Tab moves on, as in the other rule pages: a keyboard user could not leave the box otherwise.
+    m_commands->setTabChangesFocus(true);
     commandsLabel->setBuddy(m_commands);
     m_repeat = new QCheckBox(QStringLiteral("&Repeat"), this);
     m_repeat->setChecked(true);

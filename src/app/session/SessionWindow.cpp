@@ -19,6 +19,7 @@
 #include "app/session/CommandBox.h"
 #include "app/session/CommandBoxSplitter.h"
 #include "app/session/FindBar.h"
+#include "app/session/SessionSpeech.h"
 #include "app/session/TerminalView.h"
 #include "app/session/VirtualKeys.h"
 #include "app/shell/Application.h"
@@ -94,9 +95,13 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     m_splitter->SetBackColor(bgrOf(palette().color(QPalette::Window)));
     m_commandBox = new CommandBox(this);
     m_commandBox->recordAllowed = [this] { return m_session->Terminal().LocalEcho(); };
+    m_speech = new SessionSpeech(*m_session, m_clipboard, this);
     m_commandBox->send = [this](const std::string& command) {
+        m_speech->commandTyped();
         m_session->EvaluateCommand(command);
+        m_speech->commandDone();
     };
+    labelControls();
     setFocusProxy(m_commandBox);
     m_findBar = new FindBar(*m_view);
     m_findBar->closed = [this] { m_commandBox->setFocus(Qt::OtherFocusReason); };
@@ -173,7 +178,8 @@ void SessionWindow::applyAppearance() {
     CmdBoxAppearanceChanged(m_session->CmdBox());
 }
 
-void SessionWindow::TerminalWritten(std::string_view) {
+void SessionWindow::TerminalWritten(std::string_view plainText) {
+    m_speech->written(plainText);
     followEcho();  // a WILL ECHO or WONT ECHO came with the data
     if (m_screenDump.isEmpty() || m_dumpQueued) {
         return;
@@ -196,6 +202,29 @@ void SessionWindow::writeScreenDump() {
 
 void SessionWindow::CaptionChanged(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+    labelControls();
+}
+
+void SessionWindow::StatusLineWriting(const std::string& line) {
+    m_speech->statusLine(line);
+}
+
+void SessionWindow::PromptEnded() {
+    m_speech->promptEnded();
+}
+
+// A screen reader names the two controls after the session, so a player with several open
+// hears which game a command goes to.
+void SessionWindow::labelControls() {
+    const QString name = windowTitle();
+    const QString prefix = name.isEmpty() ? QString() : name + u' ';
+    m_commandBox->setAccessibleName(prefix + QStringLiteral("command"));
+    m_commandBox->setAccessibleDescription(
+        QStringLiteral("Enter sends the command, Page Up and Page Down walk the history"));
+    m_commandBox->maskedLine()->setAccessibleName(prefix + QStringLiteral("password"));
+    m_view->setAccessibleName(prefix + QStringLiteral("output"));
+    m_view->setAccessibleDescription(
+        QStringLiteral("What the game sent; Alt+Up and Alt+Down read it line by line"));
 }
 
 void SessionWindow::CmdBoxAppearanceChanged(const CmdBoxAppearance& appearance) {

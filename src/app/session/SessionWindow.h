@@ -17,6 +17,7 @@ namespace kestrune {
 class CommandBox;
 class CommandBoxSplitter;
 class FindBar;
+class SessionSpeech;
 class TerminalView;
 
 // One session window: the terminal on top, the splitter bar, the command box at the bottom,
@@ -44,6 +45,7 @@ public:
     CommandBox* commandBox() const { return m_commandBox; }
     CommandBoxSplitter* splitter() const { return m_splitter; }
     FindBar* findBar() const { return m_findBar; }
+    SessionSpeech* speech() const { return m_speech; }
 
     void Copy();
     void Cut();
@@ -119,9 +121,12 @@ private:
                                                   const std::string& fileName) override;
     void CertificateRefused(const std::string& fingerprint, const std::string& problem) override;
     std::string TrustedFingerprint(const std::string& host, std::int32_t port) override;
+    void StatusLineWriting(const std::string& line) override;
+    void PromptEnded() override;
 
     void writeScreenDump();
     std::vector<std::u32string> completionTexts() const;
+    void labelControls();
     void followEcho();
     std::string fileText() const;
     void layOutGuarded();
@@ -138,6 +143,7 @@ private:
     CommandBoxSplitter* m_splitter = nullptr;
     CommandBox* m_commandBox = nullptr;
     FindBar* m_findBar = nullptr;
+    SessionSpeech* m_speech = nullptr;
     int m_commandBoxHeight = 73;  // 1095 twips
     int m_dragStarted = 0;
     bool m_layoutGuard = false;

@@ -1,5 +1,6 @@
 #include "app/session/TerminalView.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -17,6 +19,8 @@
 
 #include "app/dialogs/DialogServices.h"
 #include "app/session/Colors.h"
+#include "app/session/TerminalAccessible.h"
+#include "app/session/TerminalText.h"
 #include "app/session/VirtualKeys.h"
 #include "core/terminal/ScrollbackSearch.h"
 #include "core/terminal/Terminal.h"
@@ -107,6 +111,8 @@ TerminalView::TerminalView(Terminal& terminal, QWidget* parent)
       m_split(terminal),
       m_scroll(new QScrollBar(Qt::Vertical, this)) {
     setObjectName(QStringLiteral("Terminal"));
+    TerminalAccessible::install();
+    setAccessibleName(QStringLiteral("Output"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -120,6 +126,7 @@ TerminalView::TerminalView(Terminal& terminal, QWidget* parent)
         }
     });
 
+    m_accessText = std::make_unique<TerminalText>(m_terminal);
     m_terminal.SetFontMeasurer(this);
     m_terminal.AddObserver(this);
     m_terminal.SetFont(m_terminal.FontName(), m_terminal.FontSize(), m_terminal.FontBold());
@@ -164,6 +171,53 @@ void TerminalView::applyPendingChanges() {
     }
     syncScrollBar();
     update();
+    if (changes & (Terminal::kContent | Terminal::kGeometry)) {
+        announceText((changes & Terminal::kGeometry) != 0);
+    }
+}
+
+// Each edit of the text becomes the event a screen reader speaks from (AT-SPI's text-changed),
+// wherever the view is scrolled to: the text is the whole output, not the lines in view.
+// The text is kept up to date whether or not a screen reader listens (a refresh reads only the
+// live screen and what scrolled off it), so one that starts listening later reads it whole.
+void TerminalView::announceText(bool relaidOut) {
+    bool edited = false;
+    for (const TerminalText::Edit& edit : m_accessText->refresh(relaidOut)) {
+        edited = true;
+        switch (edit.kind) {
+            case TerminalText::Edit::Kind::Inserted: {
+                QAccessibleTextInsertEvent event(this, edit.position, edit.inserted);
+                QAccessible::updateAccessibility(&event);
+                break;
+            }
+            case TerminalText::Edit::Kind::Removed: {
+                QAccessibleTextRemoveEvent event(this, edit.position, edit.removed);
+                QAccessible::updateAccessibility(&event);
+                break;
+            }
+            case TerminalText::Edit::Kind::Replaced: {
+                QAccessibleTextUpdateEvent event(this, edit.position, edit.removed, edit.inserted);
+                QAccessible::updateAccessibility(&event);
+                break;
+            }
+        }
+    }
+    if (edited) {
+        QAccessibleTextCursorEvent event(this, static_cast<int>(m_accessText->text().size()));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TerminalView::scrollToLine(int line) {
+    const TerminalText& text = *m_accessText;
+    if (line < 0 || line >= text.lineCount()) {
+        return;
+    }
+    const std::int32_t row = text.liveRowOfLine(line);
+    // Value 0 shows the live screen; a line above it needs the view moved back to its row.
+    const std::int32_t value =
+        std::clamp<std::int32_t>(std::min(row, 0), m_terminal.ScrollMinimum(), 0);
+    m_terminal.SetScrollValue(value);
 }
 
 void TerminalView::setSearch(const ScrollbackSearch* search) {

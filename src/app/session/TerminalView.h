@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace kestrune {
 
 class ScrollbackSearch;
 class Terminal;
+class TerminalText;
 
 // Paints a Terminal model and forwards mouse and key input to it. The model decides what the
 // screen holds, what is selected and where the cursor is; this widget draws cells in runs of
@@ -62,6 +64,12 @@ public:
     // The widget size that shows `columns` x `rows` cells in the current font.
     QSize sizeForCells(int columns, int rows) const;
 
+    // The output as a screen reader reads it, kept up to date as output arrives and told to
+    // assistive technology as text events.
+    const TerminalText& accessibleText() const { return *m_accessText; }
+    // Scrolls the view so that a line of accessibleText is in it.
+    void scrollToLine(int line);
+
     // The Qt font that stands in for a font name of a session file ("Fixedsys" and any family
     // the system lacks become DejaVu Sans Mono, asked for with the monospace style hint).
     static QFont fontFor(const std::string& name, int pointSize, bool bold);
@@ -92,6 +100,7 @@ private:
     std::optional<CellPosition> cursorShown() const;
     void markMatches(std::int32_t ringLine, std::vector<std::uint8_t>& marks) const;
     void blink();
+    void announceText(bool relaidOut);
 
     Terminal& m_terminal;
     SplitScroll m_split;
@@ -105,6 +114,7 @@ private:
     unsigned m_pending = 0;
     bool m_applyQueued = false;
     int m_paintCount = 0;
+    std::unique_ptr<TerminalText> m_accessText;
 };
 
 }  // namespace kestrune

@@ -20,10 +20,12 @@
 
 #include "app/dialogs/DialogServices.h"
 #include "app/session/CommandBox.h"
+#include "app/session/ScreenReaderMode.h"
 #include "app/session/SessionWindow.h"
 #include "app/shell/AboutDialog.h"
 #include "app/shell/Application.h"
 #include "app/shell/RecentSessionsDialog.h"
+#include "app/shell/ScreenReaderMenu.h"
 #include "app/shell/ScriptApplication.h"
 #include "app/shell/VersionCheck.h"
 #include "base/Error.h"
@@ -161,6 +163,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainWindow::updateStatus);
     resize(480, 331);  // 7200 x 4965 twips
     loadSettings();
+    ScreenReaderMode::instance().load();
     updateMenus();
 }
 
@@ -371,6 +374,7 @@ void MainWindow::createMenus() {
     view->addActions({m_viewToolbarAction, m_viewStatusBarAction});
     view->addSeparator();
     view->addAction(m_viewRefreshAction);
+    new ScreenReaderMenu(view, this);
 
     QMenu* session = menuBar()->addMenu(QStringLiteral("&Session"));
     session->addActions({m_sessionAliasesAction, m_sessionActionsAction, m_sessionSubstitutesAction,

@@ -51,6 +51,9 @@ RecentSessionsDialog::RecentSessionsDialog(MainWindow* owner)
     m_list->setColumnWidth(0, 120);
     m_list->setColumnWidth(1, kListWidth - 120 - 6);  // the list less the first column, 90 twips
     m_list->installEventFilter(this);
+    m_list->setAccessibleName(QStringLiteral("Recent sessions"));
+    m_list->setAccessibleDescription(QStringLiteral("Enter opens the chosen session"));
+    m_banner->setAccessibleName(QStringLiteral("Kestrune"));
 
     m_list->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("< New Session >"), QString()}));
     const RecentSessionList& recent = recentSessions();

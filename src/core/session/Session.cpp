@@ -200,6 +200,9 @@ void Session::OnSocketQuiet() {
 
 void Session::InputQuiet() {
     if (!promptLine_.empty()) {
+        if (observer_) {
+            observer_->PromptEnded();
+        }
         CmdHandler().Script().RunEvent("OnPrompt", {std::exchange(promptLine_, {})});
     }
 }
@@ -242,8 +245,17 @@ void Session::WriteStatus(const std::string& text) {
     if (statusEndedOutput_ && line.starts_with("\r\n")) {
         line.remove_prefix(2);
     }
+    if (observer_) {
+        observer_->StatusLineWriting(std::string(line));
+    }
     WriteTerminal(std::string(line) + "\r\n");
     statusEndedOutput_ = true;
+}
+
+void Session::SetScreenReader(bool on) {
+    TelnetProfile profile = telnet_.Profile();
+    profile.screenReader = on;
+    telnet_.SetProfile(profile);
 }
 
 void Session::AddToAnsiBuffer(const std::string& text) {
@@ -351,6 +363,9 @@ void Session::ShowIncoming(bool evenEmpty) {
 void Session::TelnetPrompt() {
     ShowIncoming();
     afterPrompt_ = true;
+    if (observer_) {
+        observer_->PromptEnded();
+    }
     CmdHandler().Script().RunEvent("OnPrompt", {std::exchange(promptLine_, {})});
 }
 

@@ -50,6 +50,11 @@ public:
     }
     // UpdateLayout was asked for (after a file set the command box height, for instance).
     virtual void LayoutRequested() {}
+    // A status line is about to be written (TerminalWritten follows with it); and the server
+    // ended a prompt (GA, EOR, or a line left open until the input went quiet). Screen-reader
+    // mode says both at once.
+    virtual void StatusLineWriting(const std::string& /*line*/) {}
+    virtual void PromptEnded() {}
     // The edit commands of the window, asked for by a script. Without a window they do nothing.
     virtual void CopyRequested() {}
     virtual void CutRequested() {}
@@ -185,6 +190,8 @@ public:
     // A value the server gave through MSSP; empty when it gave none.
     std::string ServerInfo(const std::string& name) const;
     const TelnetLayer& Telnet() const { return telnet_; }
+    // Tells the server a screen reader is in use (the MTTS bit), from the next negotiation on.
+    void SetScreenReader(bool on);
 
     // No data for a while: a line the server left open without GA or EOR is offered to the
     // modules' OnPrompt, once; the screen is left as the bytes made it.

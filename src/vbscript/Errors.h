@@ -77,6 +77,9 @@ public:
     std::u16string sourceLine;  // text of the line that failed, for compile errors
     // Set while the error leaves a procedure so that the outermost statement's position wins.
     bool positioned = false;
+    // Raised by Err.Raise, which set Err.HelpFile and Err.HelpContext itself; any other error
+    // clears them.
+    bool keepsHelp = false;
 
 private:
     std::string what_;

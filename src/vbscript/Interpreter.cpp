@@ -111,6 +111,7 @@ private:
             e.helpFile = toString(args[3]);
         if (args.has(4))
             e.helpContext = toLong(args[4]);
+        err.keepsHelp = true;
         throw err;
     }
 
@@ -503,6 +504,10 @@ void Interpreter::setErr(const ScriptError& e) {
     err_.number = e.number;
     err_.description = e.description;
     err_.source = e.source;
+    if (!e.keepsHelp) {
+        err_.helpFile.clear();
+        err_.helpContext = 0;
+    }
     // Err.Description is the plain text; the name the message adds ("Variable is undefined:
     // 'x'") is for the error report only.
     const std::u16string plain = errorDescription(e.number);
@@ -1253,6 +1258,9 @@ void Interpreter::bindName(Expr& e, Frame& f, bool forWrite, bool declaring) {
     }
     const bool explicitOnly =
         f.proc ? f.proc->optionExplicit : (f.module && f.module->optionExplicit);
+    // Randomize is a statement: read as a value it is a type mismatch, declared or not.
+    if (explicitOnly && !declaring && e.lower == u"randomize")
+        raiseError(errors::kTypeMismatch);
     if (explicitOnly && !declaring &&
         !(f.proc && e.slot >= 0 && std::ranges::count(f.proc->reDimSlots, e.slot) > 0))
         raiseError(errors::kVariableUndefined,
@@ -2256,6 +2264,9 @@ Variant Interpreter::callSpecial(int id, Variant* argv, std::size_t argc, Frame&
         case kSpecialEval: {
             if (argc != 1)
                 raiseError(errors::kWrongArguments);
+            // Like Execute, Eval takes only text: Null, Empty or a number is 13.
+            if (!argv[0].deref().isString())
+                raiseError(errors::kTypeMismatch);
             auto m = parseSnippet(text(0), true);
             compile(*m, f.proc, f.me);
             return eval(*m->expression, f);

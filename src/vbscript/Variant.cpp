@@ -557,7 +557,9 @@ std::optional<double> parseDate(std::u16string_view text) {
                 ++i;
             }
             tokens.push_back(t);
-        } else if (c == u'/' || c == u'-' || c == u':' || c == u'.') {
+        } else if (c == u'/' || c == u'-' || c == u':') {
+            // Under en-US '.' is the decimal point, never a date separator: "15.03.2026" is
+            // no date, and "1.5" is the number 1.5.
             DateToken t;
             t.kind = DateToken::Sep;
             t.sep = c;

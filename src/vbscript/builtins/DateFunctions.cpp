@@ -163,6 +163,8 @@ Variant fnWeekdayName(Context&, Args& args) {
 }
 
 Variant fnMonthName(Context&, Args& args) {
+    // A Null abbreviation flag is 94 before the month is converted.
+    rejectNull(args, 1);
     std::int32_t month = longArg(args, 0);
     bool abbreviate = boolArgOr(args, 1, false);
     if (month < 1 || month > 12)

@@ -184,6 +184,9 @@ Variant fnRight(Context&, Args& args) {
 }
 
 Variant fnMid(Context&, Args& args) {
+    // A Null length is 94 before the start is looked at, even a start that is no number.
+    if (args.has(2))
+        rejectNull(args, 2);
     size_t start = positionArg(args, 1);
     size_t length = args.has(2) ? countArg(args, 2) : std::u16string::npos;
     if (isNullArg(args, 0))

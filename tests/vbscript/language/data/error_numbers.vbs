@@ -45,3 +45,11 @@ WScript.Echo Err.Number, Err.Source, Err.Description
 Err.Clear
 Execute "Option Explicit : undefinedName = 1"
 WScript.Echo Err.Number, Err.Description
+' Err.Raise keeps the help file and context it was given, or had; an error the engine raises
+' clears them.
+Err.Clear
+Err.Raise 1, "src", "desc", "help.chm", 7
+Err.Raise 5
+WScript.Echo Err.Number, Err.HelpFile, Err.HelpContext
+x = o.foo
+WScript.Echo Err.Number, "[" & Err.HelpFile & "]", Err.HelpContext

@@ -126,6 +126,10 @@ public:
 
     std::string Tag(std::string_view name, std::initializer_list<Attribute> attributes,
                     std::string_view close) {
+        return Tag(name, std::vector<Attribute>(attributes), close);
+    }
+    std::string Tag(std::string_view name, const std::vector<Attribute>& attributes,
+                    std::string_view close) {
         std::string tag = "<";
         tag += name;
         for (const auto& [attrName, value] : attributes) {
@@ -140,6 +144,9 @@ public:
     }
 
     void Empty(int depth, std::string_view name, std::initializer_list<Attribute> attributes) {
+        Line(depth, Tag(name, attributes, "/>"));
+    }
+    void Empty(int depth, std::string_view name, const std::vector<Attribute>& attributes) {
         Line(depth, Tag(name, attributes, "/>"));
     }
     void Open(int depth, std::string_view name, std::initializer_list<Attribute> attributes = {}) {
@@ -274,13 +281,32 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string name = session.SessionName();
     const std::string host = session.Host();
     const std::string port = std::to_string(session.Port());
+    std::vector<Attribute> connection{{"name", name}, {"host", host}, {"port", port}};
     if (session.Tls()) {
-        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}, {"tls", "yes"}});
-    } else {
-        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}});
+        connection.push_back({"tls", "yes"});
     }
+    if (session.Reconnect()) {
+        connection.push_back({"reconnect", "yes"});
+    }
+    w.Empty(2, "Connection", connection);
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
         w.Empty(2, "gmcp", {{"supports", supports}});
+    }
+    if (const SessionFileLog log = session.Log(); log.IsSet()) {
+        std::vector<Attribute> attributes;
+        if (!log.fileName.empty()) {
+            attributes.push_back({"file", log.fileName});
+        }
+        if (log.timestamps) {
+            attributes.push_back({"timestamps", "yes"});
+        }
+        if (log.onConnect) {
+            attributes.push_back({"onconnect", "yes"});
+        }
+        if (!log.pattern.empty()) {
+            attributes.push_back({"pattern", log.pattern});
+        }
+        w.Empty(2, "log", attributes);
     }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",

@@ -49,6 +49,8 @@ void Session::RecreateTerminal(std::int32_t columns, std::int32_t rows) {
 }
 
 Session::~Session() {
+    StopReconnecting();
+    CloseLog();
     if (socket_) {
         socket_->SetListener(nullptr);
     }
@@ -99,6 +101,9 @@ void Session::SetScriptHost(std::unique_ptr<SessionScriptHost> host) {
 
 void Session::Connect() {
     const std::string where = Host + " port " + std::to_string(Port);
+    if (ReconnectPending()) {
+        scheduler_->Cancel(std::exchange(reconnectTimer_, Scheduler::kNoTimer));
+    }
     try {
         WriteStatus("\r\n#Connecting to " + where + ".");
         if (!socket_) {
@@ -125,6 +130,11 @@ void Session::Connect() {
 }
 
 void Session::Disconnect() {
+    if (StopReconnecting() && State() == SocketState::Closed) {
+        WriteStatus("\r\n#Reconnecting stopped.");
+        NotifyState();
+        return;
+    }
     try {
         if (socket_) {
             socket_->Close();
@@ -142,6 +152,7 @@ void Session::OnSocketConnect() {
     promptLine_.clear();
     afterPrompt_ = false;
     badGmcpLogged_ = false;
+    ConnectionMade();
     WriteStatus("\r\n#Connected to " + socket_->RemoteHost() + " port " +
                 std::to_string(socket_->RemotePort()) + ".");
     NotifyState();
@@ -153,6 +164,7 @@ void Session::OnSocketClose() {
         socket_->Close();
     }
     NotifyState();
+    ConnectionLost();
 }
 
 void Session::OnSocketError(const std::string& description) {
@@ -161,6 +173,7 @@ void Session::OnSocketError(const std::string& description) {
         socket_->Close();
     }
     NotifyState();
+    ConnectionLost();
 }
 
 void Session::OnSocketCertificate(const std::string& fingerprint, const std::string& problem) {
@@ -171,6 +184,7 @@ void Session::OnSocketCertificate(const std::string& fingerprint, const std::str
                      ? std::string()
                      : "\r\n#Warning: this is not the certificate trusted before (" +
                            trustedFingerprint_ + ")."));
+    StopReconnecting();  // only the player can decide about the certificate
     if (socket_) {
         socket_->Close();
     }
@@ -233,6 +247,9 @@ std::string Session::WriteTerminal(std::string_view text) {
     std::string plain = terminal_->AddToAnsiBuffer(text);
     if (observer_) {
         observer_->TerminalWritten(plain);
+    }
+    if (logFailed_) {
+        ReportLogFailure();
     }
     return plain;
 }
@@ -300,6 +317,9 @@ void Session::ShowIncoming(bool evenEmpty) {
     const std::string text = terminal_->Write(received);
     if (observer_) {
         observer_->TerminalWritten(text);
+    }
+    if (logFailed_) {
+        ReportLogFailure();
     }
     if (JumpOnOutput) {
         terminal_->GotoBottom();

@@ -169,6 +169,7 @@ private:
     void Notify(unsigned changes) override;
     void LineReused(std::int32_t ringLine) override { selection_.LineReused(ringLine); }
     void Rewrapped() override { selection_.Clear(); }
+    void LineEnded(std::int32_t ringLine) override;
 
     // Runs one write: the change notification is left to the outermost write, so a handler that
     // writes again from inside (a telnet reply's, say) adds to the one notification.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "base/text/Convert.h"
 #include "cli/Commands.h"
@@ -23,14 +24,15 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--tls]\n"
-    "                            [--accept-fingerprint SHA256] [HOST PORT]\n"
+    "                            [--accept-fingerprint SHA256] [--log FILE] [HOST PORT]\n"
     "A live session without a display. Each line of standard input is evaluated as the command\n"
     "box would hand it over; what the terminal shows goes to standard output. HOST PORT override\n"
     "the session file's connection. Ends when the connection closes or on Ctrl+C; the end of\n"
     "standard input only stops the reading. --tls connects with TLS and checks the certificate\n"
     "against the system's store; one that fails ends the attempt, naming the problem and its\n"
     "SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex, colons\n"
-    "optional).\n";
+    "optional). --log FILE writes what the session shows to FILE: HTML with colours when FILE\n"
+    "ends in .html, plain text otherwise.\n";
 
 // Ctrl+C arrives as a signal; the handler only writes to a pipe, which the event loop watches.
 int g_interruptPipe[2] = {-1, -1};
@@ -164,6 +166,7 @@ int runConnect(const Args& allArgs) {
     Args args;
     bool tls = false;
     std::string fingerprint;
+    std::optional<std::string> logFile;
     for (std::size_t i = 0; i < allArgs.size(); ++i) {
         if (allArgs[i] == "--") {
             args.insert(args.end(), allArgs.begin() + static_cast<std::ptrdiff_t>(i),
@@ -172,6 +175,11 @@ int runConnect(const Args& allArgs) {
         }
         if (allArgs[i] == "--tls") {
             tls = true;
+        } else if (allArgs[i] == "--log") {
+            if (i + 1 == allArgs.size() || allArgs[i + 1].empty()) {
+                return fail("--log needs a file name", 2);
+            }
+            logFile = allArgs[++i];
         } else if (allArgs[i] == "--accept-fingerprint") {
             if (i + 1 == allArgs.size()) {
                 return fail("--accept-fingerprint needs a value", 2);
@@ -241,6 +249,10 @@ int runConnect(const Args& allArgs) {
     });
     ::signal(SIGPIPE, SIG_IGN);
 
+    // A log that cannot be written says so in a status line; the session runs on without it.
+    if (logFile) {
+        session.StartLog(*logFile, false);
+    }
     session.Connect();
     const int status = session.State() == SocketState::Closed ? 1 : app.exec();
     // Every way out ends with a status line, and a status line ends its own line.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/session/Session.h"
+#include "core/session/SessionFileBinding.h"
 #include "core/session/SessionLog.h"
 #include "core/terminal/Terminal.h"
 
@@ -266,6 +267,34 @@ TEST(SessionLog, PatternNamesTheFileOnConnect) {
     s.session.FileName = (folder.path / "test.xml").string();
     EXPECT_EQ(s.session.LogFileFromPattern("%SessionName%-%Date%.log"),
               (folder.path / "Test MUD-2026-12-21.log").string());
+}
+
+// reconnect="yes" and the log choices survive a save and a load, escaped; a session without
+// them writes neither, so files saved before are written byte for byte as they were.
+TEST(SessionFile, ReconnectAndLogChoicesRoundTrip) {
+    TempFolder folder;
+    const std::string file = (folder.path / "s.xml").string();
+    const LogSettings choices{"%SessionPath%/a&b.html", true, true, "%SessionName%-%Date%.log"};
+    for (const bool set : {true, false}) {
+        Session saved;
+        saved.SetSessionName("game");
+        saved.Host = "mud.example.org";
+        saved.AutoReconnect = set;
+        saved.LogChoices = set ? choices : LogSettings{};
+        ASSERT_TRUE(SaveSessionFile(file, saved));
+        const std::string text = ReadFile(file);
+        EXPECT_EQ(text.find("port=\"23\" reconnect=\"yes\"/>") != std::string::npos, set);
+        EXPECT_EQ(text.find("<log file=\"%SessionPath%/a&amp;b.html\" timestamps=\"yes\" "
+                            "onconnect=\"yes\" pattern=\"%SessionName%-%Date%.log\"/>") !=
+                      std::string::npos,
+                  set)
+            << text;
+        EXPECT_EQ(text.find("<log") != std::string::npos, set);
+        Session loaded;
+        ASSERT_TRUE(LoadSessionFile(file, loaded));
+        EXPECT_EQ(loaded.AutoReconnect, set);
+        EXPECT_EQ(loaded.LogChoices, saved.LogChoices);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
       m_tls(new QCheckBox(QStringLiteral("Use &TLS"), this)),
+      m_reconnect(new QCheckBox(QStringLiteral("&Reconnect when the line drops"), this)),
       m_message(new QLabel(this)),
       m_button(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -34,6 +35,10 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_host->setObjectName(QStringLiteral("txtHost"));
     m_port->setObjectName(QStringLiteral("txtPort"));
     m_tls->setObjectName(QStringLiteral("chkTls"));
+    m_reconnect->setObjectName(QStringLiteral("chkReconnect"));
+    m_reconnect->setToolTip(
+        QStringLiteral("After the server closed or lost the connection, connect again after 2, "
+                       "4, 8 ... at most 60 seconds. Session > Disconnect stops the waiting."));
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -48,17 +53,18 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
     grid->addWidget(m_tls, 4, 0, 1, 2);
-    grid->addWidget(m_message, 5, 0, 1, 2);
+    grid->addWidget(m_reconnect, 5, 0, 1, 2);
+    grid->addWidget(m_message, 6, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the TLS box and the row of
-    // buttons.
-    setFixedSize(271, 229);
+    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the TLS and reconnect
+    // boxes and the row of buttons.
+    setFixedSize(271, 253);
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
@@ -91,6 +97,7 @@ void ConnectionDialog::BindTo(Session& session) {
     m_host->setText(fromCp1252(session.Host));
     m_name->setText(fromCp1252(session.SessionName()));
     m_tls->setChecked(session.Tls);
+    m_reconnect->setChecked(session.AutoReconnect);
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));
@@ -125,6 +132,7 @@ void ConnectionDialog::storeValues() {
     }
     m_session->Host = toCp1252(m_host->text());
     m_session->Tls = m_tls->isChecked();
+    m_session->AutoReconnect = m_reconnect->isChecked();
     m_session->SetSessionName(toCp1252(m_name->text()));
 }
 

@@ -29,6 +29,7 @@ public:
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
     QCheckBox* tlsBox() const { return m_tls; }
+    QCheckBox* reconnectBox() const { return m_reconnect; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -50,7 +51,8 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_host;
     QLineEdit* m_port;
-    QCheckBox* m_tls;  // the session's tls="yes"
+    QCheckBox* m_tls;        // the session's tls="yes"
+    QCheckBox* m_reconnect;  // reconnect="yes"
     QLabel* m_message;
     QPushButton* m_button;
     QPushButton* m_cancel;

@@ -1,6 +1,7 @@
 #include "app/dialogs/LogDialog.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "app/dialogs/DialogServices.h"
@@ -59,14 +61,18 @@ LogDialog::LogDialog(Session& session, QWidget* parent)
     kind->setWordWrap(true);
     auto* tokens = new QLabel(
         QStringLiteral("In the file names, %SessionName% stands for the session's name, %Date% "
-                       "for today (2026-12-21), %Time% for the time (18-30-05), %SessionPath% for "
-                       "the session file's folder. A name without a folder goes beside the "
-                       "session file, or in your home folder for a session not saved yet."),
+                       "for the day (%1), %Time% for the time (%2), %SessionPath% for the "
+                       "session file's folder. A name without a folder goes beside the session "
+                       "file, or in your home folder for a session not saved yet.")
+            .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                 QTime::currentTime().toString(QStringLiteral("HH-mm-ss"))),
         this);
     tokens->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Log &file:"), this));
+    auto* fileLabel = new QLabel(QStringLiteral("Log &file:"), this);
+    fileLabel->setBuddy(m_file);
+    layout->addWidget(fileLabel);
     layout->addLayout(fileRow);
     layout->addWidget(kind);
     layout->addWidget(m_timestamps);

@@ -179,6 +179,19 @@ TEST(Reconnect, DisconnectStopsTheWait) {
     EXPECT_EQ(r.server.accepted, 1);
 }
 
+// Reconnecting switched off in the connection dialog while a wait runs: the wait ends there.
+TEST(Reconnect, SwitchedOffWhileWaitingStopsAtTheNextLine) {
+    Reconnecting r;
+    ASSERT_TRUE(r.ConnectedOnce());
+    r.session.AutoReconnect = false;
+    r.shown.text.clear();
+    r.scheduler.Advance(2s);
+    EXPECT_EQ(r.shown.text, "#Reconnecting stopped.\n");
+    EXPECT_FALSE(r.session.ReconnectPending());
+    r.scheduler.Advance(10min);
+    EXPECT_EQ(r.server.accepted, 1);
+}
+
 // The player's close is never undone; Session > Reconnect connects again at once, and a log
 // started on connect goes on over the new connection.
 TEST(Reconnect, PlayerCloseIsNeverReopened) {

@@ -43,6 +43,13 @@ void Session::ConnectionLost() {
 }
 
 void Session::AnnounceReconnect() {
+    if (!AutoReconnect) {  // switched off in the connection dialog while waiting
+        reconnectTimer_ = Scheduler::kNoTimer;
+        reconnectArmed_ = false;
+        WriteStatus("\r\n#Reconnecting stopped.");
+        NotifyState();
+        return;
+    }
     const auto left = reconnectDue_ - scheduler_->Now();
     if (left.count() <= 0) {
         reconnectTimer_ = Scheduler::kNoTimer;

@@ -248,8 +248,8 @@ std::string Session::WriteTerminal(std::string_view text) {
     if (observer_) {
         observer_->TerminalWritten(plain);
     }
-    if (logFailed_) {
-        ReportLogFailure();
+    if (log_ || logFailed_) {
+        FlushLog();
     }
     return plain;
 }
@@ -318,8 +318,8 @@ void Session::ShowIncoming(bool evenEmpty) {
     if (observer_) {
         observer_->TerminalWritten(text);
     }
-    if (logFailed_) {
-        ReportLogFailure();
+    if (log_ || logFailed_) {
+        FlushLog();
     }
     if (JumpOnOutput) {
         terminal_->GotoBottom();

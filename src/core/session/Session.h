@@ -238,6 +238,7 @@ private:
     void LineEnded(std::int32_t ringLine) override;
 
     // Logging and reconnecting (SessionLogging.cpp, SessionReconnect.cpp).
+    void FlushLog();
     void ReportLogFailure();
     void CloseLog();
     void StartLogOnConnect();

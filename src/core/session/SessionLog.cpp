@@ -302,7 +302,20 @@ std::string SessionLog::Format(const Terminal& terminal, std::int32_t ringLine) 
 }
 
 bool SessionLog::WriteLine(const Terminal& terminal, std::int32_t ringLine) {
-    return Put(Format(terminal, ringLine));
+    if (fd_ < 0) {
+        return false;
+    }
+    pending_ += Format(terminal, ringLine);
+    return pending_.size() < kMaxPending || Flush();
+}
+
+bool SessionLog::Flush() {
+    if (pending_.empty()) {
+        return fd_ >= 0;
+    }
+    const bool ok = Put(pending_);
+    pending_.clear();
+    return ok;
 }
 
 bool SessionLog::Close(const Terminal& terminal) {
@@ -315,8 +328,9 @@ bool SessionLog::Close(const Terminal& terminal) {
         ok = WriteLine(terminal, cursorLine);
     }
     if (ok && html_) {
-        ok = Put(kHtmlEnd);
+        pending_ += kHtmlEnd;
     }
+    ok = ok && Flush();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

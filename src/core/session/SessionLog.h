@@ -18,8 +18,8 @@ using LogSettings = SessionFileLog;
 
 // A file that takes what a session shows, a line at a time as line feeds end the lines: plain
 // UTF-8 text, or HTML with the colours and styles the screen shows when the name ends in
-// ".html". Each line is written through to the file at once, so nothing is lost when the program
-// ends without stopping the log, and a full disk is found at the line that did not fit.
+// ".html". The lines of one write to the terminal go to the file together when it ends (Flush),
+// so nothing waits in memory for longer than a write and a full disk is found at once.
 class SessionLog {
 public:
     // Local wall-clock time for the timestamps; the system's clock unless a test gives one.
@@ -45,9 +45,13 @@ public:
     static std::string ExpandPattern(std::string_view pattern, std::string_view sessionName,
                                      const std::tm& now);
 
-    // Writes the line a line feed ended at `ringLine`, with the lines wrapped onto it. Returns
-    // false when the file refused it: Error() says why and the file is closed.
+    // Takes the line a line feed ended at `ringLine`, with the lines wrapped onto it, for the
+    // next Flush (or at once, beyond kMaxPending). Returns false when the file refused it:
+    // Error() says why and the file is closed.
     bool WriteLine(const Terminal& terminal, std::int32_t ringLine);
+    // Writes the lines taken since the last Flush. Returns false when the file refused them.
+    bool Flush();
+    static constexpr std::size_t kMaxPending = 64 * 1024;
     // Writes the cursor's line when it holds text (a prompt, say) and ends an HTML document.
     // Returns false when the file refused it.
     bool Close(const Terminal& terminal);
@@ -66,6 +70,7 @@ private:
     bool timestamps_;
     LocalTime clock_;
     int fd_ = -1;
+    std::string pending_;  // lines not written yet
     std::string error_;
 };
 

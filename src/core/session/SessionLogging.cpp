@@ -51,6 +51,16 @@ void Session::LineEnded(std::int32_t ringLine) {
     }
 }
 
+// After each write to the terminal: its lines go to the file, and a failure is said.
+void Session::FlushLog() {
+    if (log_ && !logFailed_ && !log_->Flush()) {
+        logFailed_ = true;
+    }
+    if (logFailed_) {
+        ReportLogFailure();
+    }
+}
+
 void Session::ReportLogFailure() {
     logFailed_ = false;
     if (!log_) {

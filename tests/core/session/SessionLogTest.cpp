@@ -158,6 +158,25 @@ TEST(SessionLog, HtmlStaysOneDocumentAcrossStops) {
     EXPECT_EQ(text.find("</html>"), text.size() - 8);
 }
 
+// Lines written to the terminal past the session (a script's Session.Terminal) wait for the
+// session's next write, but never more than SessionLog::kMaxPending bytes of them.
+TEST(SessionLog, LinesWaitingForTheFileAreBounded) {
+    TempFolder folder;
+    const std::string file = (folder.path / "direct.log").string();
+    LoggedSession s;
+    ASSERT_TRUE(s.session.StartLog(file, false));
+    const std::string line(99, 'x');
+    std::size_t written = 0;
+    while (written <= SessionLog::kMaxPending) {
+        s.session.Terminal().AddToAnsiBuffer(line + "\r\n");
+        written += line.size() + 1;
+        EXPECT_LE(written - ReadFile(file).size(), SessionLog::kMaxPending);
+    }
+    EXPECT_GT(ReadFile(file).size(), 0u);
+    s.session.ReceiveData("last\r\n");
+    EXPECT_EQ(ReadFile(file).size(), written + 5);
+}
+
 // A full disk stops the log with a status line at the line that did not fit; the session goes
 // on showing and sending.
 TEST(SessionLog, FullDiskStopsTheLogNotTheSession) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "base/text/Convert.h"
 #include "cli/Commands.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--tls]\n"
-    "                            [--accept-fingerprint SHA256] [HOST PORT]\n"
+    "                            [--accept-fingerprint SHA256] [--log FILE] [HOST PORT]\n"
     "A live session without a display. Each line of standard input is evaluated as the command\n"
     "box would hand it over; what the terminal shows goes to standard output. HOST PORT override\n"
     "the session file's connection. Ends when the connection closes or on Ctrl+C; the end of\n"
@@ -31,7 +32,8 @@ constexpr const char* kHelp =
     "the server's first name prompt; no password is kept. --tls connects with TLS and checks the\n"
     "certificate against the system's store; one that fails ends the attempt, naming the problem\n"
     "and its SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex,\n"
-    "colons optional).\n";
+    "colons optional). --log FILE writes what the session shows to FILE: HTML with colours when\n"
+    "FILE ends in .html, plain text otherwise.\n";
 
 // Ctrl+C arrives as a signal; the handler only writes to a pipe, which the event loop watches.
 int g_interruptPipe[2] = {-1, -1};
@@ -161,6 +163,7 @@ int runConnect(const Args& allArgs) {
     Args args;
     bool tls = false;
     std::string fingerprint;
+    std::optional<std::string> logFile;
     for (std::size_t i = 0; i < allArgs.size(); ++i) {
         if (allArgs[i] == "--") {
             args.insert(args.end(), allArgs.begin() + static_cast<std::ptrdiff_t>(i),
@@ -169,6 +172,11 @@ int runConnect(const Args& allArgs) {
         }
         if (allArgs[i] == "--tls") {
             tls = true;
+        } else if (allArgs[i] == "--log") {
+            if (i + 1 == allArgs.size() || allArgs[i + 1].empty()) {
+                return fail("--log needs a file name", 2);
+            }
+            logFile = allArgs[++i];
         } else if (allArgs[i] == "--accept-fingerprint") {
             if (i + 1 == allArgs.size()) {
                 return fail("--accept-fingerprint needs a value", 2);
@@ -238,6 +246,10 @@ int runConnect(const Args& allArgs) {
     });
     ::signal(SIGPIPE, SIG_IGN);
 
+    // A log that cannot be written says so in a status line; the session runs on without it.
+    if (logFile) {
+        session.StartLog(*logFile, false);
+    }
     session.Connect();
     const int status = session.State() == SocketState::Closed ? 1 : app.exec();
     // Every way out ends with a status line, and a status line ends its own line.

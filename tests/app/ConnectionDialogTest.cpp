@@ -92,6 +92,19 @@ TEST_F(ConnectionDialogTest, TlsBoxFollowsTheSession) {
     }
 }
 
+TEST_F(ConnectionDialogTest, ReconnectBoxFollowsTheSession) {
+    for (const bool reconnect : {true, false}) {
+        session().AutoReconnect = reconnect;
+        ConnectionDialog dialog;
+        dialog.BindTo(session());
+        EXPECT_EQ(dialog.reconnectBox()->isChecked(), reconnect);
+        dialog.reconnectBox()->setChecked(!reconnect);
+        dialog.show();
+        dialog.close();
+        EXPECT_EQ(session().AutoReconnect, !reconnect);
+    }
+}
+
 TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {
     ConnectionDialog dialog;
     dialog.BindTo(session());

@@ -97,8 +97,8 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
                            "S&peak New Output", "Speech &Options...", "Re&view Output"}));
     EXPECT_EQ(menuTexts(menus[3]),
               (QStringList{"&Aliases\tF5", "A&ctions\tF6", "&Substitutes\tF7", "&Timers",
-                           "&Key bindings", "&Script\tF8", "-", "&Options", "&Connection\tF4", "-",
-                           "Server &information"}));
+                           "&Key bindings", "&Script\tF8", "-", "&Options", "&Connection\tF4",
+                           "&Reconnect", "&Disconnect", "&Log...", "-", "Server &information"}));
     emit menus[4]->aboutToShow();
     EXPECT_EQ(menuTexts(menus[4]),
               (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"}));

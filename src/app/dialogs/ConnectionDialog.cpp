@@ -31,6 +31,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_namePrompt(new QLineEdit(this)),
       m_passwordPrompt(new QLineEdit(this)),
       m_keyring(new QLabel(this)),
+      m_reconnect(new QCheckBox(QStringLiteral("Reconnect when the line &drops"), this)),
       m_message(new QLabel(this)),
       m_button(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -51,6 +52,10 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                     Qt::ImhNoPredictiveText);
     m_keyring->setWordWrap(true);
+    m_reconnect->setObjectName(QStringLiteral("chkReconnect"));
+    m_reconnect->setToolTip(
+        QStringLiteral("After the server closed or lost the connection, connect again after 2, "
+                       "4, 8 ... at most 60 seconds. Session > Disconnect stops the waiting."));
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -82,13 +87,17 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     addLoginRow(3, QStringLiteral("Password P&rompt:"), m_passwordPrompt);
     login->addWidget(m_keyring, 4, 0, 1, 2);
     login->setColumnStretch(1, 1);
-    grid->addLayout(login, 5, 0, 1, 2);
-    grid->addWidget(m_message, 6, 0, 1, 2);
+    grid->addWidget(m_reconnect, 5, 0, 1, 2);
+    grid->addLayout(login, 6, 0, 1, 2);
+    grid->addWidget(m_message, 7, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 7, 0, 1, 2);
+    grid->addLayout(buttons, 8, 0, 1, 2);
+    // The reconnect box sits under the TLS box, so the keyboard goes there before the login.
+    setTabOrder(m_tls, m_reconnect);
+    setTabOrder(m_reconnect, m_login);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     m_namePrompt->setToolTip(QStringLiteral(
@@ -139,6 +148,7 @@ void ConnectionDialog::BindTo(Session& session) {
     m_namePrompt->setCursorPosition(0);  // a long pattern shows its beginning
     m_passwordPrompt->setCursorPosition(0);
     askKeyring();
+    m_reconnect->setChecked(session.AutoReconnect);
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));
@@ -235,6 +245,7 @@ void ConnectionDialog::storeValues() {
     }
     m_session->Host = m_host->text().toStdString();
     m_session->Tls = m_tls->isChecked();
+    m_session->AutoReconnect = m_reconnect->isChecked();
     m_session->SetSessionName(m_name->text().toStdString());
     StoredLogin& login = m_session->Login();
     login.SetName(m_login->text().trimmed().toStdString());

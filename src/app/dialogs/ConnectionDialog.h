@@ -37,6 +37,7 @@ public:
     QLineEdit* passwordPromptEdit() const { return m_passwordPrompt; }
     // What the dialog says about the keyring: empty while it works.
     QLabel* keyringLabel() const { return m_keyring; }
+    QCheckBox* reconnectBox() const { return m_reconnect; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -71,6 +72,7 @@ private:
     std::string m_secretSession;
     std::string m_secretName;
     QString m_storedPassword;
+    QCheckBox* m_reconnect;  // reconnect="yes"
     QLabel* m_message;
     QPushButton* m_button;
     QPushButton* m_cancel;

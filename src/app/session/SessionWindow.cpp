@@ -14,6 +14,7 @@
 
 #include "app/dialogs/ConnectionDialog.h"
 #include "app/dialogs/DialogServices.h"
+#include "app/dialogs/LogDialog.h"
 #include "app/dialogs/OptionPages.h"
 #include "app/session/Colors.h"
 #include "app/session/CommandBox.h"
@@ -274,7 +275,8 @@ QString SessionWindow::connectionStatus() const {
         case SocketState::Connecting:
             return QStringLiteral("Connecting\u2026");
         default:
-            return QStringLiteral("Disconnected");
+            return m_session->ReconnectPending() ? QStringLiteral("Reconnecting\u2026")
+                                                 : QStringLiteral("Disconnected");
     }
 }
 
@@ -489,6 +491,19 @@ void SessionWindow::CertificateRefused(const std::string& fingerprint, const std
         }
         m_session->Connect();
     });
+}
+
+void SessionWindow::showLogDialog() {
+    LogDialog dialog(*m_session, this);
+    dialog.exec();
+}
+
+void SessionWindow::reconnect() {
+    m_session->Reconnect();
+}
+
+void SessionWindow::disconnectSession() {
+    m_session->Disconnect();
 }
 
 void SessionWindow::OptionsRequested(std::int32_t page) {

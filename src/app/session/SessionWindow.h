@@ -83,8 +83,13 @@ public:
 
     // 80 x 24 cells in the session's font, with the command box below.
     QSize sizeHint() const override;
-    // "Connected to HOST:PORT", "Connecting…" or "Disconnected", for the status bar.
+    // "Connected to HOST:PORT", "Connecting…", "Reconnecting…" or "Disconnected", for the
+    // status bar.
     QString connectionStatus() const;
+    // Session > Log..., Session > Reconnect, Session > Disconnect.
+    void showLogDialog();
+    void reconnect();
+    void disconnectSession();
 
     // The save dialog; tests replace it. Returns the chosen name, an empty text, or nullopt when
     // cancelled.

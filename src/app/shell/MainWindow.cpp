@@ -297,6 +297,11 @@ void MainWindow::createActions() {
 
     m_sessionTimersAction = make(QStringLiteral("&Timers"), onActive(&SessionWindow::ShowTimers));
 
+    m_sessionLogAction = make(QStringLiteral("&Log..."), onActive(&SessionWindow::showLogDialog));
+    m_sessionReconnectAction =
+        make(QStringLiteral("&Reconnect"), onActive(&SessionWindow::reconnect));
+    m_sessionDisconnectAction =
+        make(QStringLiteral("&Disconnect"), onActive(&SessionWindow::disconnectSession));
     m_sessionServerInfoAction = make(QStringLiteral("Server &information"), [this] {
         SessionWindow* s = activeSession();
         if (s == nullptr) {
@@ -381,6 +386,7 @@ void MainWindow::createMenus() {
                          m_sessionTimersAction, m_sessionKeyBindingsAction, m_sessionScriptAction});
     session->addSeparator();
     session->addActions({m_sessionOptionsAction, m_sessionConnectionAction});
+    session->addActions({m_sessionReconnectAction, m_sessionDisconnectAction, m_sessionLogAction});
     session->addSeparator();
     session->addAction(m_sessionServerInfoAction);
 
@@ -408,7 +414,8 @@ void MainWindow::updateMenus() {
          {m_fileCloseAction, m_fileSaveAction, m_fileSaveAsAction, m_editCutAction,
           m_editCopyAction, m_editPasteAction, m_sessionAliasesAction, m_sessionActionsAction,
           m_sessionSubstitutesAction, m_sessionKeyBindingsAction, m_sessionScriptAction,
-          m_sessionOptionsAction, m_sessionConnectionAction, m_sessionServerInfoAction}) {
+          m_sessionOptionsAction, m_sessionConnectionAction, m_sessionServerInfoAction,
+          m_sessionLogAction, m_sessionReconnectAction, m_sessionDisconnectAction}) {
         a->setEnabled(has);
     }
     m_sessionTimersAction->setEnabled(has);

@@ -133,6 +133,9 @@ public:
     QAction* m_sessionOptionsAction = nullptr;
     QAction* m_sessionConnectionAction = nullptr;
     QAction* m_sessionServerInfoAction = nullptr;
+    QAction* m_sessionLogAction = nullptr;
+    QAction* m_sessionReconnectAction = nullptr;
+    QAction* m_sessionDisconnectAction = nullptr;
     QAction* m_windowCascadeAction = nullptr;
     QAction* m_windowTileHorizontalAction = nullptr;
     QAction* m_windowTileVerticalAction = nullptr;

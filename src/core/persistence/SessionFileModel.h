@@ -43,6 +43,18 @@ struct SessionFileModule {
     bool enabled = true;
 };
 
+// <log file="..." timestamps="yes" onconnect="yes" pattern="..."/> in <options>: the file last
+// logged to, timestamps, and logging from every connect on to a file the pattern names.
+struct SessionFileLog {
+    std::string fileName;
+    bool timestamps = false;
+    bool onConnect = false;
+    std::string pattern;
+
+    bool IsSet() const { return !fileName.empty() || timestamps || onConnect || !pattern.empty(); }
+    friend bool operator==(const SessionFileLog&, const SessionFileLog&) = default;
+};
+
 struct SessionFileKeyBinding {
     std::int32_t keyCode = 0;
     std::int32_t shift = 0;  // 1 Shift, 2 Ctrl, 4 Alt
@@ -100,6 +112,9 @@ public:
     virtual std::string PasswordPrompt() const { return {}; }
     // <EchoColor value="#RRGGBB">, only when the echo has a colour of its own (0x00BBGGRR).
     virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
+    // <Connection reconnect="yes"> and <log ...>, each written only when set.
+    virtual bool Reconnect() const { return false; }
+    virtual SessionFileLog Log() const { return {}; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -132,6 +147,8 @@ public:
     virtual void SetNamePrompt(const std::string& /*pattern*/) {}
     virtual void SetPasswordPrompt(const std::string& /*pattern*/) {}
     virtual void SetEchoColor(std::uint32_t /*bgr*/) {}
+    virtual void SetReconnect(bool /*reconnect*/) {}
+    virtual void SetLog(const SessionFileLog& /*log*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

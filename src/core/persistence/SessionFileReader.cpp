@@ -192,6 +192,12 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
     if (const pugi::xml_node gmcp = options.child("gmcp")) {
         Tolerant([&] { target.SetGmcpSupports(Attr(gmcp, "supports")); });
     }
+    if (const pugi::xml_node log = options.child("log")) {
+        Tolerant([&] {
+            target.SetLog({Attr(log, "file"), ToolBox::IsYes(Attr(log, "timestamps")),
+                           ToolBox::IsYes(Attr(log, "onconnect")), Attr(log, "pattern")});
+        });
+    }
     const pugi::xml_node connection = options.child("Connection");
     const std::string name = Attr(connection, "name");
     if (name.empty()) {
@@ -209,6 +215,7 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
     Tolerant([&] { target.SetLogin(Attr(connection, "login")); });
     Tolerant([&] { target.SetNamePrompt(Attr(connection, "nameprompt")); });
     Tolerant([&] { target.SetPasswordPrompt(Attr(connection, "passwordprompt")); });
+    Tolerant([&] { target.SetReconnect(Attr(connection, "reconnect") == "yes"); });
 }
 
 void ReadPalette(const pugi::xml_node& colors, SessionFileTarget& target) {

@@ -374,6 +374,9 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     if (session.Tls()) {
         connection.push_back({"tls", "yes"});
     }
+    if (session.Reconnect()) {
+        connection.push_back({"reconnect", "yes"});
+    }
     const std::string login = session.Login();
     const std::string namePrompt = session.NamePrompt();
     const std::string passwordPrompt = session.PasswordPrompt();
@@ -386,6 +389,22 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     w.Empty(2, "Connection", connection);
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
         w.Empty(2, "gmcp", {{"supports", supports}});
+    }
+    if (const SessionFileLog log = session.Log(); log.IsSet()) {
+        std::vector<Attribute> attributes;
+        if (!log.fileName.empty()) {
+            attributes.push_back({"file", log.fileName});
+        }
+        if (log.timestamps) {
+            attributes.push_back({"timestamps", "yes"});
+        }
+        if (log.onConnect) {
+            attributes.push_back({"onconnect", "yes"});
+        }
+        if (!log.pattern.empty()) {
+            attributes.push_back({"pattern", log.pattern});
+        }
+        w.Empty(2, "log", attributes);
     }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",

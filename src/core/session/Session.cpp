@@ -59,6 +59,8 @@ void Session::RecreateTerminal(std::int32_t columns, std::int32_t rows) {
 }
 
 Session::~Session() {
+    StopReconnecting();
+    CloseLog();
     if (socket_) {
         socket_->SetListener(nullptr);
     }
@@ -109,6 +111,9 @@ void Session::SetScriptHost(std::unique_ptr<SessionScriptHost> host) {
 
 void Session::Connect() {
     const std::string where = Host + " port " + std::to_string(Port);
+    if (ReconnectPending()) {
+        scheduler_->Cancel(std::exchange(reconnectTimer_, Scheduler::kNoTimer));
+    }
     try {
         WriteStatus("\r\n#Connecting to " + where + ".");
         if (!socket_) {
@@ -135,6 +140,11 @@ void Session::Connect() {
 }
 
 void Session::Disconnect() {
+    if (StopReconnecting() && State() == SocketState::Closed) {
+        WriteStatus("\r\n#Reconnecting stopped.");
+        NotifyState();
+        return;
+    }
     try {
         if (socket_) {
             socket_->Close();
@@ -154,6 +164,7 @@ void Session::OnSocketConnect() {
     badGmcpLogged_ = false;
     login_.Begin();
     ReadLoginPassword();
+    ConnectionMade();
     WriteStatus("\r\n#Connected to " + socket_->RemoteHost() + " port " +
                 std::to_string(socket_->RemotePort()) + ".");
     NotifyState();
@@ -166,6 +177,7 @@ void Session::OnSocketClose() {
         socket_->Close();
     }
     NotifyState();
+    ConnectionLost();
 }
 
 void Session::OnSocketError(const std::string& description) {
@@ -175,6 +187,7 @@ void Session::OnSocketError(const std::string& description) {
         socket_->Close();
     }
     NotifyState();
+    ConnectionLost();
 }
 
 void Session::OnSocketCertificate(const std::string& fingerprint, const std::string& problem) {
@@ -185,6 +198,7 @@ void Session::OnSocketCertificate(const std::string& fingerprint, const std::str
                      ? std::string()
                      : "\r\n#Warning: this is not the certificate trusted before (" +
                            trustedFingerprint_ + ")."));
+    StopReconnecting();  // only the player can decide about the certificate
     if (socket_) {
         socket_->Close();
     }
@@ -268,6 +282,9 @@ std::string Session::WriteTerminal(std::string_view text) {
     if (observer_) {
         observer_->TerminalWritten(plain);
     }
+    if (log_ || logFailed_) {
+        FlushLog();
+    }
     return plain;
 }
 
@@ -342,6 +359,9 @@ void Session::ShowIncoming(bool evenEmpty) {
     const std::string text = terminal_->Write(received);
     if (observer_) {
         observer_->TerminalWritten(text);
+    }
+    if (log_ || logFailed_) {
+        FlushLog();
     }
     // Split, the lower part is live already and the upper stays where the player reads.
     if (JumpOnOutput && !SplitScroll::Shown(*terminal_)) {

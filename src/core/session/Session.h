@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "core/ports/Scheduler.h"
 #include "core/ports/SecretStore.h"
 #include "core/ports/Socket.h"
+#include "core/session/SessionLog.h"
 #include "core/session/SessionScriptHost.h"
 #include "core/session/StoredLogin.h"
 #include "core/telnet/TelnetLayer.h"
@@ -112,6 +114,11 @@ public:
     // The colour echoed commands are shown in (0x00BBGGRR); unset, they take the colour of the
     // program's own text.
     std::optional<std::uint32_t> EchoColor;
+    // Connect again after the server closed or lost the connection (the session file's
+    // reconnect="yes"), waiting 2, 4, 8 ... at most 60 seconds between tries.
+    bool AutoReconnect = false;
+    // What Session > Log... keeps in the session file.
+    LogSettings LogChoices;
 
     const std::string& SessionName() const { return sessionName_; }
     // Also the window's caption.
@@ -128,7 +135,26 @@ public:
     void SetScriptHost(std::unique_ptr<SessionScriptHost> host);
 
     void Connect();
+    // The player's close: the connection, and any wait to reconnect, end; nothing reopens it.
     void Disconnect();
+    // Closes the connection if there is one (as the player's close) and connects again.
+    void Reconnect();
+    // A reconnect is waiting for its time (AutoReconnect after the server closed or lost it).
+    bool ReconnectPending() const { return reconnectTimer_ != Scheduler::kNoTimer; }
+
+    // Starts writing what the session shows to fileName (HTML when it ends in ".html"), ending
+    // a log already running first; a status line tells how it went. Returns whether it started.
+    bool StartLog(const std::string& fileName, bool timestamps);
+    // Ends the log, if one runs, with a status line.
+    void StopLog();
+    bool IsLogging() const { return log_ != nullptr; }
+    std::string LogFileName() const { return log_ ? log_->FileName() : std::string(); }
+    // The file a pattern names now: its tokens (SessionLog's, then %AppPath% and %SessionPath%)
+    // replaced; a name without a folder goes beside the session file, or in the home folder
+    // when the session has none.
+    std::string LogFileFromPattern(const std::string& pattern) const;
+    // The wall clock of log timestamps and pattern dates (tests fix it).
+    void SetLogClock(SessionLog::LocalTime clock) { logClock_ = std::move(clock); }
     // Evaluates a command as typed (aliases, speedwalk, repeat, scripts), echoes it when local
     // echo is on and sends it when connected.
     void EvaluateCommand(const std::string& command,
@@ -236,6 +262,17 @@ private:
     void KeyPressed(std::int16_t key) override;
     void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override;
     void BreakRequested() override;
+    void LineEnded(std::int32_t ringLine) override;
+
+    // Logging and reconnecting (SessionLogging.cpp, SessionReconnect.cpp).
+    void FlushLog();
+    void ReportLogFailure();
+    void CloseLog();
+    void StartLogOnConnect();
+    void ConnectionMade();
+    void ConnectionLost();
+    void AnnounceReconnect();
+    bool StopReconnecting();
 
     void HookTerminal();
     void NotifyState();
@@ -272,6 +309,13 @@ private:
     bool afterPrompt_ = false;   // the server's next text starts on a new line
     bool badGmcpLogged_ = false;
     int shownPieces_ = 0;
+    std::unique_ptr<SessionLog> log_;
+    SessionLog::LocalTime logClock_;
+    bool logFailed_ = false;       // the log refused a line inside a write; said after it
+    bool reconnectArmed_ = false;  // a connection was made and the player has not closed it
+    std::chrono::seconds reconnectWait_{2};
+    std::chrono::milliseconds reconnectDue_{0};
+    Scheduler::TimerId reconnectTimer_ = Scheduler::kNoTimer;
     std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the
                                       // current chunk that went through the stages
     kestrune::StoredLogin login_;

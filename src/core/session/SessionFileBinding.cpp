@@ -112,6 +112,14 @@ bool SessionFileBinding::Tls() const {
 std::string SessionFileBinding::GmcpSupports() const {
     return session_.GmcpSupports;
 }
+
+bool SessionFileBinding::Reconnect() const {
+    return session_.AutoReconnect;
+}
+
+SessionFileLog SessionFileBinding::Log() const {
+    return session_.LogChoices;
+}
 std::string SessionFileBinding::WalkLetters() const {
     return session_.CmdHandler().WalkLetters;
 }
@@ -197,6 +205,14 @@ void SessionFileBinding::SetTls(bool tls) {
 
 void SessionFileBinding::SetGmcpSupports(const std::string& packages) {
     session_.GmcpSupports = packages;
+}
+
+void SessionFileBinding::SetReconnect(bool reconnect) {
+    session_.AutoReconnect = reconnect;
+}
+
+void SessionFileBinding::SetLog(const SessionFileLog& log) {
+    session_.LogChoices = log;
 }
 void SessionFileBinding::SetDefaultColor(std::int32_t index) {
     session_.Terminal().DefaultColor = static_cast<std::uint8_t>(index);

@@ -40,6 +40,8 @@ public:
     std::string Login() const override;
     std::string NamePrompt() const override;
     std::string PasswordPrompt() const override;
+    bool Reconnect() const override;
+    SessionFileLog Log() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -61,6 +63,8 @@ public:
     void SetLogin(const std::string& name) override;
     void SetNamePrompt(const std::string& pattern) override;
     void SetPasswordPrompt(const std::string& pattern) override;
+    void SetReconnect(bool reconnect) override;
+    void SetLog(const SessionFileLog& log) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

@@ -464,6 +464,7 @@ void Screen::Backspace() {
 void Screen::Newline() {
     wrappedLine_ = -1;
     ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].wrapped = false;
+    listener_.LineEnded(LiveLine(cursorRow_));
     Advance();
 }
 

@@ -176,6 +176,8 @@ public:
     virtual void LineReused(std::int32_t ringLine) = 0;
     // A change of width laid the wrapped lines out anew: ring lines no longer hold what they held.
     virtual void Rewrapped() = 0;
+    // A line feed ended a ring line: it is complete as shown, its wrapped parts before it too.
+    virtual void LineEnded(std::int32_t /*ringLine*/) {}
 
 protected:
     ~ScreenListener() = default;

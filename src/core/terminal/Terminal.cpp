@@ -99,6 +99,10 @@ void Terminal::Notify(unsigned changes) {
     Tell([&](TerminalObserver& o) { o.TerminalChanged(changes); });
 }
 
+void Terminal::LineEnded(std::int32_t ringLine) {
+    Tell([&](TerminalObserver& o) { o.LineEnded(ringLine); });
+}
+
 // ---- Palette and telnet state ----------------------------------------------------------------
 
 void Terminal::SetColor(std::int32_t index, std::uint32_t color) {

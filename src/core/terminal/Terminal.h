@@ -180,6 +180,7 @@ private:
         ++layouts_;
         selection_.Clear();
     }
+    void LineEnded(std::int32_t ringLine) override;
 
     // Runs one write: the change notification is left to the outermost write, so a handler that
     // writes again from inside (a telnet reply's, say) adds to the one notification.

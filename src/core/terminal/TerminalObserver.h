@@ -28,6 +28,10 @@ public:
     virtual void ScreenSizeChanged(std::int32_t /*columns*/, std::int32_t /*rows*/) {}
     // Ctrl+Pause was pressed: a telnet break for the server.
     virtual void BreakRequested() {}
+    // A line feed ended ring line `ringLine` (see Terminal::Line), from inside the write that
+    // carried it: the line is complete as shown, together with the lines before it that the
+    // terminal wrapped onto it. What a session shows line by line (its log) is taken from here.
+    virtual void LineEnded(std::int32_t /*ringLine*/) {}
 };
 
 // The parts of a terminal report what they changed (TerminalObserver::Change bits) to the

@@ -21,15 +21,16 @@ namespace kestrune::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--tls]\n"
-    "                            [--accept-fingerprint SHA256] [HOST PORT]\n"
+    "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--encoding ENC]\n"
+    "                            [--tls] [--accept-fingerprint SHA256] [HOST PORT]\n"
     "A live session without a display. Each line of standard input is evaluated as the command\n"
     "box would hand it over; what the terminal shows goes to standard output. HOST PORT override\n"
     "the session file's connection. Ends when the connection closes or on Ctrl+C; the end of\n"
     "standard input only stops the reading. --tls connects with TLS and checks the certificate\n"
     "against the system's store; one that fails ends the attempt, naming the problem and its\n"
     "SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex, colons\n"
-    "optional).\n";
+    "optional). --encoding gives the bytes' encoding on the wire (auto, utf-8, windows-1252,\n"
+    "iso-8859-1, cp437), overriding the session file's.\n";
 
 // Ctrl+C arrives as a signal; the handler only writes to a pipe, which the event loop watches.
 int g_interruptPipe[2] = {-1, -1};

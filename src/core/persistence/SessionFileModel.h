@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/text/Encoding.h"
 
 namespace kestrune {
 
@@ -79,6 +80,10 @@ public:
     // not empty, so files without them are written as before.
     virtual bool Tls() const { return false; }
     virtual std::string GmcpSupports() const { return {}; }
+    // <Connection encoding="...">, written only when not `auto`; <Colors16 value="yes">, only
+    // when the session tells the server it shows 16 colours.
+    virtual text::Encoding Encoding() const { return text::Encoding::Auto; }
+    virtual bool Colors16() const { return false; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -104,6 +109,11 @@ public:
     virtual void SetPort(std::int32_t port) = 0;
     virtual void SetTls(bool /*tls*/) {}
     virtual void SetGmcpSupports(const std::string& /*packages*/) {}
+    virtual void SetEncoding(text::Encoding /*encoding*/) {}
+    virtual void SetColors16(bool /*colors16*/) {}
+    // A value the reader could not use and replaced by its default: said to the player, the
+    // load goes on.
+    virtual void LoadProblem(const std::string& /*message*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -121,6 +122,21 @@ void ReadKeyBinding(const pugi::xml_node& keybind, SessionFileTarget& target) {
     target.AddKeyBinding(binding);
 }
 
+// Absent means `auto`; a name the program does not know is said and read as `auto`, so a file
+// from a newer version still opens.
+void ReadEncoding(const pugi::xml_node& connection, SessionFileTarget& target) {
+    const pugi::xml_attribute attribute = connection.attribute("encoding");
+    const std::string name = Attr(connection, "encoding");
+    const std::optional<text::Encoding> encoding =
+        attribute ? text::ParseEncoding(name) : text::Encoding::Auto;
+    if (!encoding) {
+        target.LoadProblem("The session file's encoding \"" + name +
+                           "\" is not one of auto, utf-8, windows-1252, iso-8859-1, cp437; auto "
+                           "is used.");
+    }
+    target.SetEncoding(encoding.value_or(text::Encoding::Auto));
+}
+
 void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
     const pugi::xml_node walk = options.child("WalkLetters");
     Tolerant([&] {
@@ -153,6 +169,7 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
             }
         }
     });
+    Tolerant([&] { target.SetColors16(ToolBox::IsYes(Attr(options.child("Colors16"), "value"))); });
     if (const pugi::xml_node gmcp = options.child("gmcp")) {
         Tolerant([&] { target.SetGmcpSupports(Attr(gmcp, "supports")); });
     }
@@ -170,6 +187,7 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
         }
     });
     Tolerant([&] { target.SetTls(Attr(connection, "tls") == "yes"); });
+    Tolerant([&] { ReadEncoding(connection, target); });
 }
 
 void ReadPalette(const pugi::xml_node& colors, SessionFileTarget& target) {

@@ -126,6 +126,14 @@ public:
 
     std::string Tag(std::string_view name, std::initializer_list<Attribute> attributes,
                     std::string_view close) {
+        return TagOf(name, attributes, close);
+    }
+    std::string Tag(std::string_view name, const std::vector<Attribute>& attributes,
+                    std::string_view close) {
+        return TagOf(name, attributes, close);
+    }
+    template <typename Attributes>
+    std::string TagOf(std::string_view name, const Attributes& attributes, std::string_view close) {
         std::string tag = "<";
         tag += name;
         for (const auto& [attrName, value] : attributes) {
@@ -140,6 +148,10 @@ public:
     }
 
     void Empty(int depth, std::string_view name, std::initializer_list<Attribute> attributes) {
+        Line(depth, Tag(name, attributes, "/>"));
+    }
+    // For an element whose optional attributes are left out when they hold their default.
+    void Empty(int depth, std::string_view name, const std::vector<Attribute>& attributes) {
         Line(depth, Tag(name, attributes, "/>"));
     }
     void Open(int depth, std::string_view name, std::initializer_list<Attribute> attributes = {}) {
@@ -274,13 +286,19 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string name = session.SessionName();
     const std::string host = session.Host();
     const std::string port = std::to_string(session.Port());
+    std::vector<Attribute> connection = {{"name", name}, {"host", host}, {"port", port}};
     if (session.Tls()) {
-        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}, {"tls", "yes"}});
-    } else {
-        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}});
+        connection.emplace_back("tls", "yes");
     }
+    if (const text::Encoding encoding = session.Encoding(); encoding != text::Encoding::Auto) {
+        connection.emplace_back("encoding", text::EncodingName(encoding));
+    }
+    w.Empty(2, "Connection", connection);
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
         w.Empty(2, "gmcp", {{"supports", supports}});
+    }
+    if (session.Colors16()) {
+        w.Empty(2, "Colors16", {{"value", "yes"}});
     }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",

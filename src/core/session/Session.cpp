@@ -104,9 +104,7 @@ void Session::Connect() {
         if (!socket_) {
             throw Error(kErrorBase, "No network connection is available.", "Session");
         }
-        TelnetProfile profile = telnet_.Profile();
-        profile.tls = Tls;
-        telnet_.SetProfile(profile);
+        UpdateTelnetProfile();
         if (Tls) {
             // A fingerprint given for this session wins; otherwise the one the player trusted
             // before for this host and port (the desktop's stored pin).
@@ -203,6 +201,18 @@ SocketState Session::State() const {
 
 void Session::SetConnectedWithoutSocket(std::function<void(std::string_view)> send) {
     socketlessSend_ = std::move(send);
+    UpdateTelnetProfile();
+}
+
+void Session::UpdateTelnetProfile() {
+    TelnetProfile profile = telnet_.Profile();
+    profile.tls = Tls;
+    profile.colors256 = !Colors16;
+    profile.trueColor = !Colors16;
+    profile.encodingAuto = Encoding == text::Encoding::Auto;
+    // `auto` sends UTF-8 until the server shows it speaks another code page.
+    profile.utf8Encoding = Encoding == text::Encoding::Utf8 || Encoding == text::Encoding::Auto;
+    telnet_.SetProfile(profile);
 }
 
 void Session::NotifyState() {

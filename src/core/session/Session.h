@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/Encoding.h"
 #include "core/commands/CommandSession.h"
 #include "core/ports/Socket.h"
 #include "core/session/SessionScriptHost.h"
@@ -95,6 +96,11 @@ public:
     // The SHA-256 fingerprint of a certificate the player trusts for this host and port
     // although it fails the check (the desktop's stored pin, the cli's --accept-fingerprint).
     std::string AcceptedFingerprint;
+    // The bytes on the wire (the session file's encoding="...", kestrune-cli --encoding).
+    text::Encoding Encoding = text::Encoding::Auto;
+    // Tell the server the session shows 16 colours: TTYPE says ANSI, MTTS leaves out 256 colours
+    // and true colour (the session file's <Colors16 value="yes">).
+    bool Colors16 = false;
     std::string FileName;  // full path of the session file; empty until saved or loaded
     // The GMCP packages announced with Core.Supports.Set once GMCP is agreed, as the session
     // file's <gmcp supports="..."> holds them: "Char 1, Room 1".
@@ -206,6 +212,8 @@ private:
     void BreakRequested() override;
 
     void HookTerminal();
+    // What the telnet layer tells the server follows Encoding, Colors16 and Tls.
+    void UpdateTelnetProfile();
     void NotifyState();
     void WriteStatus(const std::string& text);
     void EvaluateActions(const std::string& text);

@@ -34,6 +34,8 @@ public:
     std::int32_t Port() const override;
     bool Tls() const override;
     std::string GmcpSupports() const override;
+    text::Encoding Encoding() const override;
+    bool Colors16() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -51,6 +53,9 @@ public:
     void SetPort(std::int32_t port) override;
     void SetTls(bool tls) override;
     void SetGmcpSupports(const std::string& packages) override;
+    void SetEncoding(text::Encoding encoding) override;
+    void SetColors16(bool colors16) override;
+    void LoadProblem(const std::string& message) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +91,17 @@ TEST_F(ConnectionDialogTest, TlsBoxFollowsTheSession) {
         dialog.close();
         EXPECT_EQ(session().Tls, !tls);
     }
+}
+
+TEST_F(ConnectionDialogTest, EncodingChoiceFollowsTheSession) {
+    session().Encoding = text::Encoding::Windows1252;
+    ConnectionDialog dialog;
+    dialog.BindTo(session());
+    EXPECT_EQ(dialog.encodingBox()->currentText(), QStringLiteral("windows-1252"));
+    dialog.encodingBox()->setCurrentText(QStringLiteral("utf-8"));
+    dialog.show();
+    dialog.close();
+    EXPECT_EQ(session().Encoding, text::Encoding::Utf8);
 }
 
 TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {

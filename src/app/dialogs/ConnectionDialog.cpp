@@ -1,6 +1,7 @@
 #include "app/dialogs/ConnectionDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +26,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
       m_tls(new QCheckBox(QStringLiteral("Use &TLS"), this)),
+      m_encoding(new QComboBox(this)),
       m_message(new QLabel(this)),
       m_button(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -34,6 +37,10 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_host->setObjectName(QStringLiteral("txtHost"));
     m_port->setObjectName(QStringLiteral("txtPort"));
     m_tls->setObjectName(QStringLiteral("chkTls"));
+    m_encoding->setObjectName(QStringLiteral("cboEncoding"));
+    for (const text::Encoding encoding : text::kEncodings) {
+        m_encoding->addItem(QString::fromLatin1(text::EncodingName(encoding)));
+    }
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -48,17 +55,23 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
     grid->addWidget(m_tls, 4, 0, 1, 2);
-    grid->addWidget(m_message, 5, 0, 1, 2);
+    auto* encodingLabel = new QLabel(QStringLiteral("&Encoding:"), this);
+    encodingLabel->setBuddy(m_encoding);
+    auto* encoding = new QHBoxLayout;
+    encoding->addWidget(encodingLabel);
+    encoding->addWidget(m_encoding, 1);
+    grid->addLayout(encoding, 5, 0, 1, 2);
+    grid->addWidget(m_message, 6, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the TLS box and the row of
-    // buttons.
-    setFixedSize(271, 229);
+    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the TLS box, the encoding
+    // and the row of buttons.
+    setFixedSize(271, 261);
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
@@ -91,6 +104,7 @@ void ConnectionDialog::BindTo(Session& session) {
     m_host->setText(fromCp1252(session.Host));
     m_name->setText(fromCp1252(session.SessionName()));
     m_tls->setChecked(session.Tls);
+    m_encoding->setCurrentIndex(static_cast<int>(session.Encoding));
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));
@@ -125,6 +139,8 @@ void ConnectionDialog::storeValues() {
     }
     m_session->Host = toCp1252(m_host->text());
     m_session->Tls = m_tls->isChecked();
+    m_session->Encoding =
+        text::kEncodings[static_cast<std::size_t>(std::max(0, m_encoding->currentIndex()))];
     m_session->SetSessionName(toCp1252(m_name->text()));
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ public:
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
     QCheckBox* tlsBox() const { return m_tls; }
+    QComboBox* encodingBox() const { return m_encoding; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -50,7 +52,8 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_host;
     QLineEdit* m_port;
-    QCheckBox* m_tls;  // the session's tls="yes"
+    QCheckBox* m_tls;       // the session's tls="yes"
+    QComboBox* m_encoding;  // the session encodings by name, in their order
     QLabel* m_message;
     QPushButton* m_button;
     QPushButton* m_cancel;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text/Encoding.h"
+
 // The narrow views the editors have of the session they edit. Each dialog sees only what it
 // changes; SessionEditTargets adapts the core's session, rule collections, key bindings, terminal
 // and script modules to them. Texts are the core's Windows-1252 byte strings; commands hold
@@ -83,6 +85,11 @@ public:
     virtual void SetCmdBoxForeColor(std::uint32_t color) = 0;
     virtual std::uint32_t CmdBoxBackColor() const = 0;
     virtual void SetCmdBoxBackColor(std::uint32_t color) = 0;
+    // The bytes on the wire, and whether the server is told the session shows 16 colours.
+    virtual text::Encoding Encoding() const { return text::Encoding::Auto; }
+    virtual void SetEncoding(text::Encoding /*encoding*/) {}
+    virtual bool Colors16() const { return false; }
+    virtual void SetColors16(bool /*value*/) {}
 };
 
 struct ScriptModuleFields {

@@ -212,6 +212,9 @@ void Session::UpdateTelnetProfile() {
     profile.encodingAuto = Encoding == text::Encoding::Auto;
     // `auto` sends UTF-8 until the server shows it speaks another code page.
     profile.utf8Encoding = Encoding == text::Encoding::Utf8 || Encoding == text::Encoding::Auto;
+    profile.charset = Encoding == text::Encoding::Iso88591 ? "ISO-8859-1"
+                      : Encoding == text::Encoding::Cp437  ? "CP437"
+                                                           : "WINDOWS-1252";
     telnet_.SetProfile(profile);
 }
 

@@ -113,7 +113,12 @@ TEST(SessionTelnetProfile, TheServerIsToldWhatTheSessionSendsAndShows) {
          {"KESTRUNE", "XTERM-256COLOR", "MTTS 267"},
          "WINDOWS-1252",
          false},
-        {text::Encoding::Cp437, true, {"KESTRUNE", "ANSI", "MTTS 3"}, "WINDOWS-1252", false},
+        {text::Encoding::Cp437, true, {"KESTRUNE", "ANSI", "MTTS 3"}, "CP437", false},
+        {text::Encoding::Iso88591,
+         false,
+         {"KESTRUNE", "XTERM-256COLOR", "MTTS 267"},
+         "ISO-8859-1",
+         false},
     };
     for (const Case& c : cases) {
         const std::string name(text::EncodingName(c.encoding));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/text/Encoding.h"
@@ -90,6 +91,9 @@ public:
     virtual void SetEncoding(text::Encoding /*encoding*/) {}
     virtual bool Colors16() const { return false; }
     virtual void SetColors16(bool /*value*/) {}
+    // The colour of echoed commands; unset, they look like the program's other text.
+    virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
+    virtual void SetEchoColor(std::optional<std::uint32_t> /*color*/) {}
 };
 
 struct ScriptModuleFields {

@@ -4,10 +4,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/terminal/FontMetrics.h"
+#include "core/terminal/Screen.h"
+#include "core/terminal/SplitScroll.h"
 #include "core/terminal/TerminalObserver.h"
 
 class QMenu;
@@ -15,6 +20,7 @@ class QScrollBar;
 
 namespace kestrune {
 
+class ScrollbackSearch;
 class Terminal;
 
 // Paints a Terminal model and forwards mouse and key input to it. The model decides what the
@@ -41,6 +47,14 @@ public:
     std::function<void(const std::string& address)> openAddress;
     // The context menu's Paste: the clipboard's text goes to the command box, never out.
     std::function<void()> paste;
+
+    // Scrolled back, the view shows the split: the upper part where the player scrolled, the
+    // newest rows live below.
+    const SplitScroll& split() const { return m_split; }
+    // Matches to highlight (the find bar's); null for none.
+    void setSearch(const ScrollbackSearch* search);
+    // Called before a repaint after the screen's text changed, so that a search can follow it.
+    std::function<void()> textChanged;
 
     // The right-click menu for a point of the view: Copy (with a selection), Paste, Select All,
     // and Open Link when a web address is under the point. The caller owns it.
@@ -75,9 +89,13 @@ private:
     void paintCells(QPainter& painter);
     void paintCursor(QPainter& painter);
     QRect cursorRect() const;
+    std::optional<CellPosition> cursorShown() const;
+    void markMatches(std::int32_t ringLine, std::vector<std::uint8_t>& marks) const;
     void blink();
 
     Terminal& m_terminal;
+    SplitScroll m_split;
+    const ScrollbackSearch* m_search = nullptr;
     QScrollBar* m_scroll;
     QTimer m_blinkTimer;
     QFont m_font;

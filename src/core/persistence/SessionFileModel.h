@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,16 @@ struct SessionFileKeyBinding {
     std::string command;
 };
 
+// <timers>, after <keybindings>: a command run every interval seconds, or once.
+struct SessionFileTimer {
+    std::string name;
+    double interval = 1;  // seconds, 0.1 to 86400, tenths kept
+    std::string command;
+    bool enabled = true;
+    bool repeat = true;
+    bool offline = false;  // runs while disconnected too; the attribute only when set
+};
+
 inline constexpr int kPaletteSize = 16;
 
 // Every member may throw; the writer turns any failure into its own error.
@@ -59,6 +70,8 @@ public:
     virtual std::vector<SessionFileRule> Rules(RuleKind kind) const = 0;
     virtual std::vector<SessionFileModule> Modules() const = 0;
     virtual std::vector<SessionFileKeyBinding> KeyBindings() const = 0;
+    // None: no <timers> element at all, so files without timers are written as before.
+    virtual std::vector<SessionFileTimer> Timers() const { return {}; }
 
     virtual std::int32_t DefaultColor() const = 0;
     virtual std::uint32_t Color(int index) const = 0;  // 0x00BBGGRR
@@ -84,6 +97,14 @@ public:
     // when the session tells the server it shows 16 colours.
     virtual text::Encoding Encoding() const { return text::Encoding::Auto; }
     virtual bool Colors16() const { return false; }
+    // <Connection login="..." nameprompt="..." passwordprompt="...">: the character name of a
+    // stored login and the prompt patterns, each written only when not empty (a pattern is empty
+    // while it is the default).
+    virtual std::string Login() const { return {}; }
+    virtual std::string NamePrompt() const { return {}; }
+    virtual std::string PasswordPrompt() const { return {}; }
+    // <EchoColor value="#RRGGBB">, only when the echo has a colour of its own (0x00BBGGRR).
+    virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -98,6 +119,8 @@ public:
     virtual void ApplyScriptChanges() = 0;
     // Replaces a binding with the same key and shift state.
     virtual void AddKeyBinding(const SessionFileKeyBinding& binding) = 0;
+    // Replaces a timer of the same name.
+    virtual void AddTimer(const SessionFileTimer& /*timer*/) {}
 
     virtual void SetWalkLetters(const std::string& letters) = 0;
     virtual void SetWalkLettersEnabled(bool enabled) = 0;
@@ -114,6 +137,11 @@ public:
     // A value the reader could not use and replaced by its default: said to the player, the
     // load goes on.
     virtual void LoadProblem(const std::string& /*message*/) {}
+    virtual void SetLogin(const std::string& /*name*/) {}
+    // An empty pattern is the default one.
+    virtual void SetNamePrompt(const std::string& /*pattern*/) {}
+    virtual void SetPasswordPrompt(const std::string& /*pattern*/) {}
+    virtual void SetEchoColor(std::uint32_t /*bgr*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

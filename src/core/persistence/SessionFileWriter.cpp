@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -126,14 +127,10 @@ public:
 
     std::string Tag(std::string_view name, std::initializer_list<Attribute> attributes,
                     std::string_view close) {
-        return TagOf(name, attributes, close);
+        return Tag(name, std::vector<Attribute>(attributes), close);
     }
     std::string Tag(std::string_view name, const std::vector<Attribute>& attributes,
                     std::string_view close) {
-        return TagOf(name, attributes, close);
-    }
-    template <typename Attributes>
-    std::string TagOf(std::string_view name, const Attributes& attributes, std::string_view close) {
         std::string tag = "<";
         tag += name;
         for (const auto& [attrName, value] : attributes) {
@@ -150,7 +147,6 @@ public:
     void Empty(int depth, std::string_view name, std::initializer_list<Attribute> attributes) {
         Line(depth, Tag(name, attributes, "/>"));
     }
-    // For an element whose optional attributes are left out when they hold their default.
     void Empty(int depth, std::string_view name, const std::vector<Attribute>& attributes) {
         Line(depth, Tag(name, attributes, "/>"));
     }
@@ -252,6 +248,44 @@ void WriteKeyBindings(Writer& w, const std::vector<SessionFileKeyBinding>& bindi
     w.Close(1, "keybindings");
 }
 
+void WriteTimers(Writer& w, const std::vector<SessionFileTimer>& timers) {
+    if (timers.empty()) {
+        return;
+    }
+    w.Open(1, "timers");
+    for (const auto& timer : timers) {
+        const std::string interval = sessionfile::FormatMeasure(timer.interval);
+        const std::string enabled = ToolBox::YesNo(timer.enabled);
+        const std::string repeat = ToolBox::YesNo(timer.repeat);
+        try {
+            if (timer.offline) {
+                w.Open(2, "timer",
+                       {{"name", timer.name},
+                        {"enabled", enabled},
+                        {"interval", interval},
+                        {"repeat", repeat},
+                        {"offline", "yes"}});
+            } else {
+                w.Open(2, "timer",
+                       {{"name", timer.name},
+                        {"enabled", enabled},
+                        {"interval", interval},
+                        {"repeat", repeat}});
+            }
+            std::string event = w.Tag("event", {{"format", "strict"}}, ">");
+            for (const auto piece : CdataPieces(timer.command)) {
+                AppendCdata(event, piece);
+            }
+            event += "</event>";
+            w.Line(3, event);
+        } catch (const NulInText&) {
+            RefuseNul("timer", timer.name);
+        }
+        w.Close(2, "timer");
+    }
+    w.Close(1, "timers");
+}
+
 void WritePalette(Writer& w, const SessionFileSource& session) {
     const std::string defaultColor = std::to_string(session.DefaultColor());
     w.Open(1, "colors", {{"default", defaultColor}});
@@ -286,12 +320,21 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string name = session.SessionName();
     const std::string host = session.Host();
     const std::string port = std::to_string(session.Port());
-    std::vector<Attribute> connection = {{"name", name}, {"host", host}, {"port", port}};
+    std::vector<Attribute> connection{{"name", name}, {"host", host}, {"port", port}};
     if (session.Tls()) {
-        connection.emplace_back("tls", "yes");
+        connection.push_back({"tls", "yes"});
+    }
+    const std::string login = session.Login();
+    const std::string namePrompt = session.NamePrompt();
+    const std::string passwordPrompt = session.PasswordPrompt();
+    for (const Attribute optional : {Attribute{"login", login}, Attribute{"nameprompt", namePrompt},
+                                     Attribute{"passwordprompt", passwordPrompt}}) {
+        if (!optional.value.empty()) {
+            connection.push_back(optional);
+        }
     }
     if (const text::Encoding encoding = session.Encoding(); encoding != text::Encoding::Auto) {
-        connection.emplace_back("encoding", text::EncodingName(encoding));
+        connection.push_back({"encoding", text::EncodingName(encoding)});
     }
     w.Empty(2, "Connection", connection);
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
@@ -303,6 +346,12 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",
             {{"value", letters}, {"enabled", ToolBox::YesNo(session.WalkLettersEnabled())}});
+    if (const auto echo = session.EchoColor()) {
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", *echo & 0xFF, (*echo >> 8) & 0xFF,
+                      (*echo >> 16) & 0xFF);
+        w.Empty(2, "EchoColor", {{"value", rgb}});
+    }
     w.Close(1, "options");
 }
 
@@ -416,6 +465,7 @@ std::string SessionFileWriter::BuildText(const SessionFileSource& session) {
     }
     WriteModules(w, session.Modules());
     WriteKeyBindings(w, session.KeyBindings());
+    WriteTimers(w, session.Timers());
     WritePalette(w, session);
     WriteAppearance(w, session);
     WriteOptions(w, session);

@@ -18,6 +18,7 @@ public:
     std::vector<SessionFileRule> Rules(RuleKind kind) const override;
     std::vector<SessionFileModule> Modules() const override;
     std::vector<SessionFileKeyBinding> KeyBindings() const override;
+    std::vector<SessionFileTimer> Timers() const override;
     std::int32_t DefaultColor() const override;
     std::uint32_t Color(int index) const override;
     std::string FontName() const override;
@@ -29,6 +30,8 @@ public:
     double CmdBoxHeight() const override;
     bool JumpOnKeyPressed() const override;
     bool JumpOnOutput() const override;
+    std::optional<std::uint32_t> EchoColor() const override;
+    void SetEchoColor(std::uint32_t bgr) override;
     std::string SessionName() const override;
     std::string Host() const override;
     std::int32_t Port() const override;
@@ -36,6 +39,9 @@ public:
     std::string GmcpSupports() const override;
     text::Encoding Encoding() const override;
     bool Colors16() const override;
+    std::string Login() const override;
+    std::string NamePrompt() const override;
+    std::string PasswordPrompt() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -43,6 +49,7 @@ public:
     void AddModule(const SessionFileModule& module) override;
     void ApplyScriptChanges() override;
     void AddKeyBinding(const SessionFileKeyBinding& binding) override;
+    void AddTimer(const SessionFileTimer& timer) override;
     void SetWalkLetters(const std::string& letters) override;
     void SetWalkLettersEnabled(bool enabled) override;
     void SetJumpOnKeyPressed(bool value) override;
@@ -56,6 +63,9 @@ public:
     void SetEncoding(text::Encoding encoding) override;
     void SetColors16(bool colors16) override;
     void LoadProblem(const std::string& message) override;
+    void SetLogin(const std::string& name) override;
+    void SetNamePrompt(const std::string& pattern) override;
+    void SetPasswordPrompt(const std::string& pattern) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

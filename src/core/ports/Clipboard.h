@@ -4,8 +4,8 @@
 
 namespace kestrune {
 
-// The system clipboard, text only. Text crosses this port as Windows-1252 bytes like every other
-// text of the core; the adapter converts at the edge.
+// The system clipboard, text only. Text crosses this port as UTF-8 like every other text of the
+// core; the adapter converts at the edge.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;

@@ -232,8 +232,8 @@ public:
 
     // ---- Writing ------------------------------------------------------------------------------
 
-    // Writes Windows-1252 bytes at the cursor in the current style, wrapping after the last
-    // column.
+    // Writes characters below U+0100, a byte each (the parser hands over ASCII this way), at the
+    // cursor in the current style, wrapping after the last column.
     void WriteRun(const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
             if (wrappedLine_ >= 0) {
@@ -258,6 +258,27 @@ public:
         }
     }
     void WriteChar(std::uint8_t byte) { WriteRun(&byte, 1); }
+    // As WriteRun, for any characters.
+    void WriteChars(const char32_t* p, std::size_t n) {
+        while (n > 0) {
+            if (wrappedLine_ >= 0) {
+                ring_[static_cast<std::size_t>(wrappedLine_)].wrapped = true;
+                wrappedLine_ = -1;
+            }
+            const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
+            const std::size_t k = std::min(n, static_cast<std::size_t>(room));
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, p, k,
+                                                                        style_);
+            cursorColumn_ += static_cast<std::int32_t>(k);
+            p += k;
+            n -= k;
+            if (cursorColumn_ > lastColumn_) {
+                const std::int32_t full = LiveLine(cursorRow_);
+                Advance();
+                wrappedLine_ = full;
+            }
+        }
+    }
     // Spaces up to the next stop, where (column + 1) is a multiple of (width + 1): 8, 17, 26 for
     // a width of 8; a tab written at a stop moves on to the next one. A width of 0 or below, or
     // one not below the last column, writes nothing.
@@ -290,9 +311,9 @@ public:
     Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return Line(LiveLine(row)).At(column);
     }
-    // The visible columns of live-screen row `row` as Windows-1252 bytes (`?` for a character
-    // that has none), or as UTF-8: a never-written cell reads as a blank and trailing blanks are
-    // dropped (the form of a screen dump).
+    // The visible columns of live-screen row `row` as UTF-8 (both give the same): a
+    // never-written cell reads as a blank and trailing blanks are dropped (the form of a screen
+    // dump).
     std::string LiveRowText(std::int32_t row) const;
     std::string LiveRowUtf8(std::int32_t row) const;
     // The visible cells of live-screen row `row` as runs of equal style, `FIRST-LAST:FG/BG/FLAGS`

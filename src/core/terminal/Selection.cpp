@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/text/Windows1252.h"
+#include "base/text/Utf.h"
 #include "core/ports/Clipboard.h"
 #include "core/terminal/FontMetrics.h"
 
@@ -15,11 +15,6 @@ constexpr std::int32_t kLastCell = Screen::kMaxColumns - 1;
 
 bool IsWordChar(char32_t c) {
     return c != U' ' && c != 0;
-}
-
-// Selected text leaves as the core's texts are: Windows-1252, `?` for a character it lacks.
-char ByteOf(char32_t c) {
-    return static_cast<char>(text::EncodeWindows1252(c).value_or('?'));
 }
 
 }  // namespace
@@ -135,7 +130,7 @@ std::string Selection::Text() const {
         for (std::int32_t c = from; c <= to; ++c) {
             const char32_t ch = line.At(c).ch;
             if (ch != 0) {
-                text.push_back(ByteOf(ch));
+                text::AppendUtf8(text, ch);
             }
         }
         const std::size_t kept = text.find_last_not_of(' ');
@@ -206,7 +201,7 @@ std::string Selection::WordAt(RingPoint point) const {
     const std::int32_t stop = IsWordChar(at(right)) ? kLastCell : right - 1;
     std::string word;
     for (std::int32_t c = start; c <= stop; ++c) {
-        word.push_back(ByteOf(at(c)));
+        text::AppendUtf8(word, at(c));
     }
     return word;
 }

@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "base/text/Convert.h"
-
 namespace kestrune {
 
 void QtClipboard::Clear() {
@@ -13,12 +11,11 @@ void QtClipboard::Clear() {
 }
 
 void QtClipboard::SetText(const std::string& text) {
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdU16String(text::Windows1252ToUtf16(text)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 std::string QtClipboard::GetText() const {
-    return text::Utf16ToWindows1252(QGuiApplication::clipboard()->text().toStdU16String());
+    return QGuiApplication::clipboard()->text().toStdString();
 }
 
 }  // namespace kestrune

@@ -5,7 +5,7 @@
 namespace kestrune {
 
 // The Clipboard port on the system clipboard (QGuiApplication::clipboard()); plain text only,
-// converted between Windows-1252 and Unicode here.
+// converted between the core's UTF-8 and Qt's UTF-16 here.
 class QtClipboard : public Clipboard {
 public:
     void Clear() override;

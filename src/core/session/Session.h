@@ -246,14 +246,17 @@ private:
     void Send(std::string_view bytes);
     // Asks the keyring for the login's password when it is not known for the current key.
     void ReadLoginPassword();
-    // The two edges of the stream's text: the data the telnet layer hands on becomes the
-    // core's UTF-8 here, and text leaves as bytes for the wire here, before any telnet escaping.
-    // For now the wire speaks Windows-1252 both ways; a character it lacks leaves as "?".
+    // The two edges of the stream's text, in the session's Encoding: the data the telnet layer
+    // hands on becomes the core's UTF-8 here (a character split over two reads is held until it
+    // is whole; a prompt end and the close give up what is held), and text leaves here as the
+    // bytes for the wire with IAC doubled (RFC 854). A text with a character the encoding cannot
+    // hold is refused whole: a status line names the character and nothing is sent (nullopt).
     std::string DecodeIncoming(std::string_view bytes);
-    std::string EncodeOutgoing(std::string_view text);
+    std::optional<std::string> EncodeOutgoing(std::string_view text);
 
     std::unique_ptr<Socket> socket_;
     TelnetLayer telnet_;  // before the terminal, which points to it
+    text::SessionDecoder decoder_;
     std::unique_ptr<kestrune::Terminal> terminal_;
     std::unique_ptr<CommandHandler> cmdHandler_;
     std::unique_ptr<KeyBindingCollection> keyBindings_;

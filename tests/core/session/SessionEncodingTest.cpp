@@ -9,6 +9,7 @@
 
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 namespace {
@@ -146,6 +147,41 @@ TEST(SessionTelnetProfile, TheServerIsToldWhatTheSessionSendsAndShows) {
         EXPECT_EQ(sent[1], c.charsetAccepted ? Sub({42, 2}, "UTF-8") : Sub({42, 3})) << name;
         EXPECT_EQ(session.Telnet().Utf8Agreed(), c.charsetAccepted) << name;
     }
+}
+
+// A character cut by a prompt's end (GA) shows as cut short there, and the server's next text
+// starts afresh; a new encoding chosen while connected applies from the next read.
+TEST(SessionDecoding, APromptEndGivesUpAHeldCharacter) {
+    Session session;
+    session.Encoding = text::Encoding::Utf8;
+    session.SetConnectedWithoutSocket([](std::string_view) {});
+    EXPECT_EQ(session.ReceiveData("caf\xc3"), "caf");
+    EXPECT_EQ(session.ReceiveData("\xa9 hp\xe2\x98" + Bytes({255, 249})),
+              "\xc3\xa9 hp\xef\xbf\xbd");
+    EXPECT_EQ(session.ReceiveData("\x83\r\n"), "\xef\xbf\xbd\n");
+    session.Encoding = text::Encoding::Cp437;
+    EXPECT_EQ(session.ReceiveData("\xc4\xdb"), "\xe2\x94\x80\xe2\x96\x88");
+}
+
+// Typed characters (the terminal's character mode) follow the same rule as lines: one the
+// encoding cannot hold is neither sent nor echoed, and the status line says why.
+TEST(SessionEncoding, ACharacterTypedAtTheTerminalIsRefusedLikeALine) {
+    struct Shown : SessionObserver {
+        std::string text;
+        void TerminalWritten(std::string_view plain) override { text += plain; }
+    } shown;
+    Session session;
+    session.SetObserver(&shown);
+    session.Encoding = text::Encoding::Iso88591;
+    std::vector<std::string> sent;
+    session.SetConnectedWithoutSocket([&](std::string_view bytes) { sent.emplace_back(bytes); });
+    for (const char byte : std::string("\xc3\xa9\xe2\x82\xac")) {  // é then €
+        session.Terminal().PressKey(static_cast<std::int16_t>(static_cast<unsigned char>(byte)));
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"\xe9"});
+    EXPECT_EQ(shown.text,
+              "\xc3\xa9\n#The character \xe2\x82\xac (U+20AC) cannot be sent in iso-8859-1; "
+              "nothing was sent.\n");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ namespace kestrune::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--tls]\n"
-    "                            [--accept-fingerprint SHA256] [--log FILE] [HOST PORT]\n"
+    "usage: kestrune-cli connect [--session FILE.xml] [--size COLSxROWS] [--encoding ENC]\n"
+    "                            [--tls] [--accept-fingerprint SHA256] [--log FILE] [HOST PORT]\n"
     "A live session without a display. Each line of standard input is evaluated as the command\n"
     "box would hand it over; what the terminal shows goes to standard output. HOST PORT override\n"
     "the session file's connection. Ends when the connection closes or on Ctrl+C; the end of\n"
@@ -32,8 +32,9 @@ constexpr const char* kHelp =
     "the server's first name prompt; no password is kept. --tls connects with TLS and checks the\n"
     "certificate against the system's store; one that fails ends the attempt, naming the problem\n"
     "and its SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex,\n"
-    "colons optional). --log FILE writes what the session shows to FILE: HTML with colours when\n"
-    "FILE ends in .html, plain text otherwise.\n";
+    "colons optional). --encoding gives the bytes' encoding on the wire (auto, utf-8,\n"
+    "windows-1252, iso-8859-1, cp437), overriding the session file's. --log FILE writes what the\n"
+    "session shows to FILE: HTML with colours when FILE ends in .html, plain text otherwise.\n";
 
 // Ctrl+C arrives as a signal; the handler only writes to a pipe, which the event loop watches.
 int g_interruptPipe[2] = {-1, -1};

@@ -16,7 +16,8 @@ namespace kestrune::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: kestrune-cli replay [--session FILE.xml] [--size COLSxROWS] [--dump LIST] CHUNK...\n"
+    "usage: kestrune-cli replay [--session FILE.xml] [--size COLSxROWS] [--encoding ENC]\n"
+    "                           [--dump LIST] CHUNK...\n"
     "\n"
     "Hands each CHUNK file, whole, to a fresh session's incoming pipeline (substitutes,\n"
     "terminal, actions) as one received chunk, in order ('-' reads standard input as one\n"
@@ -24,6 +25,8 @@ constexpr const char* kHelp =
     "\n"
     "  --session FILE    load the session's rules and settings from a session file\n"
     "  --size COLSxROWS  terminal size, 31x2 to 512x8192 (default 80x25)\n"
+    "  --encoding ENC    the bytes' encoding: auto, utf-8, windows-1252, iso-8859-1 or cp437\n"
+    "                    (overrides the session file's; default auto)\n"
     "  --dump LIST       comma-separated sections, printed in the order given (default screen):\n"
     "                    screen  the live screen, one line per row, UTF-8\n"
     "                    attrs   each visible cell's attribute as two hex digits\n"
@@ -86,13 +89,14 @@ int runReplay(const Args& args) {
     std::vector<DumpSection> sections = {DumpSection::Screen};
     std::vector<std::string> chunkNames;
     std::string sessionFile;
+    std::optional<text::Encoding> encoding;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kHelp;
             return 0;
         }
-        if (arg == "--size" || arg == "--dump" || arg == "--session") {
+        if (arg == "--size" || arg == "--dump" || arg == "--session" || arg == "--encoding") {
             if (i + 1 >= args.size()) {
                 return fail("replay: " + arg + " needs a value", 2);
             }
@@ -112,6 +116,11 @@ int runReplay(const Args& args) {
                     return fail("replay: unknown --dump section '" + bad + "'", 2);
                 }
                 sections = *parsed;
+            } else if (arg == "--encoding") {
+                encoding = ParseEncodingOption("replay: ", value);
+                if (!encoding) {
+                    return 2;
+                }
             } else {
                 sessionFile = value;
             }
@@ -143,6 +152,7 @@ int runReplay(const Args& args) {
     options.columns = size.columns;
     options.rows = size.rows;
     options.sessionFile = sessionFile;
+    options.encoding = encoding;
     if (const int status = PrepareSession(session, options); status != 0) {
         return status;
     }

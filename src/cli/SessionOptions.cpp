@@ -41,13 +41,20 @@ int ParseSessionOptions(const Args& args, const char* help, SessionOptions& opti
             std::fputs(help, stdout);
             return 0;
         }
-        if (arg == "--session" || arg == "--size") {
+        if (arg == "--session" || arg == "--size" || arg == "--encoding") {
             if (i + 1 == args.size()) {
                 return fail(arg + " needs a value", 2);
             }
             const std::string& value = args[++i];
             if (arg == "--session") {
                 options.sessionFile = value;
+                continue;
+            }
+            if (arg == "--encoding") {
+                options.encoding = ParseEncodingOption({}, value);
+                if (!options.encoding) {
+                    return 2;
+                }
                 continue;
             }
             const std::size_t x = value.find('x');
@@ -71,10 +78,24 @@ int ParseSessionOptions(const Args& args, const char* help, SessionOptions& opti
     return -1;
 }
 
+std::optional<text::Encoding> ParseEncodingOption(const std::string& command,
+                                                  const std::string& value) {
+    const std::optional<text::Encoding> encoding = text::ParseEncoding(value);
+    if (!encoding) {
+        fail(command + "--encoding takes auto, utf-8, windows-1252, iso-8859-1 or cp437, not '" +
+                 value + "'",
+             2);
+    }
+    return encoding;
+}
+
 int PrepareSession(Session& session, const SessionOptions& options) {
     session.RecreateTerminal(options.columns, options.rows);
     // Before the file is read: its modules load, and run, as the reader finishes.
     InstallHeadlessScriptHost(session);
+    if (options.encoding) {
+        session.Encoding = *options.encoding;
+    }
     if (options.sessionFile.empty()) {
         return 0;
     }
@@ -86,6 +107,9 @@ int PrepareSession(Session& session, const SessionOptions& options) {
     session.FileName = ec ? options.sessionFile : full.string();
     try {
         LoadSessionFile(options.sessionFile, session);
+        if (options.encoding) {
+            session.Encoding = *options.encoding;  // the command line wins over the file
+        }
     } catch (const Error& e) {
         return fail(options.sessionFile + ": " + DescribeError(e.number, e.description));
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text/Encoding.h"
 #include "cli/Commands.h"
 
 namespace kestrune {
@@ -19,10 +20,16 @@ struct SessionOptions {
     std::string sessionFile;  // --session
     int columns = 80;         // --size
     int rows = 25;
+    std::optional<text::Encoding> encoding;  // --encoding: overrides the session file's
 };
 
-// Reads --session, --size and --help; the rest, and everything after "--", goes to `positional`.
-// Returns -1 to go on, or the exit status (0 after printing the help, 2 after a usage error).
+// The value of --encoding, or nullopt after printing the usage error.
+std::optional<text::Encoding> ParseEncodingOption(const std::string& command,
+                                                  const std::string& value);
+
+// Reads --session, --size, --encoding and --help; the rest, and everything after "--", goes to
+// `positional`. Returns -1 to go on, or the exit status (0 after printing the help, 2 after a usage
+// error).
 int ParseSessionOptions(const Args& args, const char* help, SessionOptions& options,
                         std::vector<std::string>& positional);
 

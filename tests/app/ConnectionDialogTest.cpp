@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,17 @@ TEST_F(ConnectionDialogTest, ReconnectBoxFollowsTheSession) {
         dialog.close();
         EXPECT_EQ(session().AutoReconnect, !reconnect);
     }
+}
+
+TEST_F(ConnectionDialogTest, EncodingChoiceFollowsTheSession) {
+    session().Encoding = text::Encoding::Windows1252;
+    ConnectionDialog dialog;
+    dialog.BindTo(session());
+    EXPECT_EQ(dialog.encodingBox()->currentText(), QStringLiteral("windows-1252"));
+    dialog.encodingBox()->setCurrentText(QStringLiteral("utf-8"));
+    dialog.show();
+    dialog.close();
+    EXPECT_EQ(session().Encoding, text::Encoding::Utf8);
 }
 
 TEST_F(ConnectionDialogTest, InvalidPortKeepsTheFocusAndTheButtonFromActing) {

@@ -111,6 +111,29 @@ TEST_F(SessionWindowTest, EnterEvaluatesTheCommandAndLocalEchoOffHidesAndKeepsNo
     EXPECT_EQ(window->commandBox()->toPlainText(), QStringLiteral("look"));
 }
 
+// A pasted line the session's encoding cannot carry is refused whole with a status line; it stays
+// in the history, so the player can take it back and change it.
+TEST_F(SessionWindowTest, ALineTheEncodingCannotCarryIsRefusedAndKept) {
+    session().Encoding = text::Encoding::Windows1252;
+    CommandBox* box = window->commandBox();
+    box->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("say caf\u00e9 \u2603"));
+    window->Paste();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(sent.empty());
+    // The line wraps at this window's width; the loopback tests read it whole.
+    EXPECT_NE(screenText(terminal()).find("#The character \u2603 (U+2603) cannot be sent"),
+              std::string::npos)
+        << screenText(terminal());
+    QTest::keyClick(box, Qt::Key_PageUp);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("say caf\u00e9 \u2603"));
+    box->clear();
+    QApplication::clipboard()->setText(QStringLiteral("say caf\u00e9"));
+    window->Paste();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(sent, std::vector<std::string>{"say caf\xe9\r\n"});
+}
+
 // What is typed while the server echoes (a password) is never shown: the box masks it, pasted
 // text too, and a half-typed text moves into the masked line and back out.
 TEST_F(SessionWindowTest, EchoOffMasksTheCommandBox) {

@@ -119,8 +119,9 @@ TEST(CliConnect, InputIsUtf8OrAlreadyTheCodePage) {
     ScriptedServer server;
     server.Expect("say caf\xe9 \x80\r\nsay caf\xe9 \x80\r\n").Close();
     server.Start();
-    const auto run = RunProcess(kCli, {"connect", "127.0.0.1", std::to_string(server.port())},
-                                "say caf\xc3\xa9 \xe2\x82\xac\nsay caf\xe9 \x80\n");
+    const auto run = RunProcess(
+        kCli, {"connect", "--encoding", "windows-1252", "127.0.0.1", std::to_string(server.port())},
+        "say caf\xc3\xa9 \xe2\x82\xac\nsay caf\xe9 \x80\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(server.Failure(), "") << server.Received();
 }

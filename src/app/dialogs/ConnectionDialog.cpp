@@ -1,6 +1,7 @@
 #include "app/dialogs/ConnectionDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +28,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
       m_tls(new QCheckBox(QStringLiteral("Use &TLS"), this)),
+      m_encoding(new QComboBox(this)),
       m_login(new QLineEdit(this)),
       m_password(new QLineEdit(this)),
       m_namePrompt(new QLineEdit(this)),
@@ -42,6 +45,10 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_host->setObjectName(QStringLiteral("txtHost"));
     m_port->setObjectName(QStringLiteral("txtPort"));
     m_tls->setObjectName(QStringLiteral("chkTls"));
+    m_encoding->setObjectName(QStringLiteral("cboEncoding"));
+    for (const text::Encoding encoding : text::kEncodings) {
+        m_encoding->addItem(QString::fromLatin1(text::EncodingName(encoding)));
+    }
     m_login->setObjectName(QStringLiteral("txtLogin"));
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_namePrompt->setObjectName(QStringLiteral("txtNamePrompt"));
@@ -76,6 +83,12 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
     grid->addWidget(m_tls, 4, 0, 1, 2);
+    auto* encodingLabel = new QLabel(QStringLiteral("Encod&ing:"), this);
+    encodingLabel->setBuddy(m_encoding);
+    auto* encoding = new QHBoxLayout;
+    encoding->addWidget(encodingLabel);
+    encoding->addWidget(m_encoding, 1);
+    grid->addLayout(encoding, 6, 0, 1, 2);
     auto* login = new QGridLayout;
     const auto addLoginRow = [&](int row, const QString& caption, QLineEdit* edit) {
         login->addWidget(label(caption, edit), row, 0);
@@ -88,16 +101,18 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     login->addWidget(m_keyring, 4, 0, 1, 2);
     login->setColumnStretch(1, 1);
     grid->addWidget(m_reconnect, 5, 0, 1, 2);
-    grid->addLayout(login, 6, 0, 1, 2);
-    grid->addWidget(m_message, 7, 0, 1, 2);
+    grid->addLayout(login, 7, 0, 1, 2);
+    grid->addWidget(m_message, 8, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 8, 0, 1, 2);
-    // The reconnect box sits under the TLS box, so the keyboard goes there before the login.
+    grid->addLayout(buttons, 9, 0, 1, 2);
+    // The keyboard follows the rows: the reconnect box under the TLS box, then the encoding,
+    // then the login.
     setTabOrder(m_tls, m_reconnect);
-    setTabOrder(m_reconnect, m_login);
+    setTabOrder(m_reconnect, m_encoding);
+    setTabOrder(m_encoding, m_login);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
     m_namePrompt->setToolTip(QStringLiteral(
@@ -141,6 +156,7 @@ void ConnectionDialog::BindTo(Session& session) {
     m_host->setText(QString::fromStdString(session.Host));
     m_name->setText(QString::fromStdString(session.SessionName()));
     m_tls->setChecked(session.Tls);
+    m_encoding->setCurrentIndex(static_cast<int>(session.Encoding));
     const StoredLogin& login = session.Login();
     m_login->setText(QString::fromStdString(login.Name()));
     m_namePrompt->setText(QString::fromStdString(login.NamePrompt()));
@@ -246,6 +262,8 @@ void ConnectionDialog::storeValues() {
     m_session->Host = m_host->text().toStdString();
     m_session->Tls = m_tls->isChecked();
     m_session->AutoReconnect = m_reconnect->isChecked();
+    m_session->Encoding =
+        text::kEncodings[static_cast<std::size_t>(std::max(0, m_encoding->currentIndex()))];
     m_session->SetSessionName(m_name->text().toStdString());
     StoredLogin& login = m_session->Login();
     login.SetName(m_login->text().trimmed().toStdString());

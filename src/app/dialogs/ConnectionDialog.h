@@ -7,6 +7,7 @@
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,7 @@ public:
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
     QCheckBox* tlsBox() const { return m_tls; }
+    QComboBox* encodingBox() const { return m_encoding; }
     QLineEdit* loginEdit() const { return m_login; }
     QLineEdit* passwordEdit() const { return m_password; }
     QLineEdit* namePromptEdit() const { return m_namePrompt; }
@@ -61,7 +63,8 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_host;
     QLineEdit* m_port;
-    QCheckBox* m_tls;  // the session's tls="yes"
+    QCheckBox* m_tls;       // the session's tls="yes"
+    QComboBox* m_encoding;  // the session encodings by name, in their order
     QLineEdit* m_login;
     QLineEdit* m_password;
     QLineEdit* m_namePrompt;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/text/Encoding.h"
+
 // The narrow views the editors have of the session they edit. Each dialog sees only what it
 // changes; SessionEditTargets adapts the core's session, rule collections, key bindings, terminal
 // and script modules to them. Texts are the core's UTF-8 strings; commands hold
@@ -84,6 +86,11 @@ public:
     virtual void SetCmdBoxForeColor(std::uint32_t color) = 0;
     virtual std::uint32_t CmdBoxBackColor() const = 0;
     virtual void SetCmdBoxBackColor(std::uint32_t color) = 0;
+    // The bytes on the wire, and whether the server is told the session shows 16 colours.
+    virtual text::Encoding Encoding() const { return text::Encoding::Auto; }
+    virtual void SetEncoding(text::Encoding /*encoding*/) {}
+    virtual bool Colors16() const { return false; }
+    virtual void SetColors16(bool /*value*/) {}
     // The colour of echoed commands; unset, they look like the program's other text.
     virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
     virtual void SetEchoColor(std::optional<std::uint32_t> /*color*/) {}

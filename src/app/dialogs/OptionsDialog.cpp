@@ -1,6 +1,7 @@
 #include "app/dialogs/OptionsDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,8 +194,21 @@ QWidget* OptionsDialog::buildMiscPage() {
     auto* row = new QHBoxLayout;
     row->addWidget(m_speedWalk);
     row->addWidget(m_walkLetters, 1);
+    m_encoding = new QComboBox(page);
+    for (const text::Encoding encoding : text::kEncodings) {
+        m_encoding->addItem(QString::fromLatin1(text::EncodingName(encoding)));
+    }
+    auto* encodingLabel = new QLabel(QStringLiteral("&Encoding:"), page);
+    encodingLabel->setBuddy(m_encoding);
+    auto* encodingRow = new QHBoxLayout;
+    encodingRow->addWidget(encodingLabel);
+    encodingRow->addWidget(m_encoding);
+    encodingRow->addStretch(1);
+    m_colors16 = new QCheckBox(QStringLiteral("Ask the server for &16 colours only"), page);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
+    layout->addLayout(encodingRow);
+    layout->addWidget(m_colors16);
     layout->addStretch(1);
     return page;
 }
@@ -211,6 +225,8 @@ void OptionsDialog::BindTo(Session* session, OptionsEditTarget& options) {
     m_walkLetters->setText(QString::fromStdString(options.WalkLetters()));
     m_tabWidth->setValue(options.TabWidth());
     m_tabWidthValue->setText(QString::number(m_tabWidth->value()));
+    m_encoding->setCurrentIndex(static_cast<int>(options.Encoding()));
+    m_colors16->setChecked(options.Colors16());
     showExampleColors();
     {
         const auto echo = options.EchoColor();
@@ -319,6 +335,9 @@ void OptionsDialog::doneClicked() {
         m_options->SetJumpOnOutput(m_jumpOnOutput->isChecked());
         m_options->SetWalkLettersEnabled(m_speedWalk->isChecked());
         m_options->SetTabWidth(m_tabWidth->value());
+        m_options->SetEncoding(
+            text::kEncodings[static_cast<std::size_t>(std::max(0, m_encoding->currentIndex()))]);
+        m_options->SetColors16(m_colors16->isChecked());
     }
     accept();
 }

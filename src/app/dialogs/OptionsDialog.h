@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,8 @@ public:
     // "Misc"
     QCheckBox* m_speedWalk = nullptr;
     QLineEdit* m_walkLetters = nullptr;
+    QComboBox* m_encoding = nullptr;  // the session encodings by name, in their order
+    QCheckBox* m_colors16 = nullptr;
 
     QPushButton* m_doneButton = nullptr;
 

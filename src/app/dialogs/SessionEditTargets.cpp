@@ -238,4 +238,20 @@ std::string SessionScripts::CollapsePath(const std::string& path) const {
     return m_session.CollapsePath(path);
 }
 
+text::Encoding SessionOptions::Encoding() const {
+    return m_session.Encoding;
+}
+
+void SessionOptions::SetEncoding(text::Encoding encoding) {
+    m_session.Encoding = encoding;
+}
+
+bool SessionOptions::Colors16() const {
+    return m_session.Colors16;
+}
+
+void SessionOptions::SetColors16(bool value) {
+    m_session.Colors16 = value;
+}
+
 }  // namespace kestrune

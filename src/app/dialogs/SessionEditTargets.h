@@ -75,6 +75,10 @@ public:
     void SetEchoColor(std::optional<std::uint32_t> color) override;
     std::uint32_t CmdBoxBackColor() const override;
     void SetCmdBoxBackColor(std::uint32_t color) override;
+    text::Encoding Encoding() const override;
+    void SetEncoding(text::Encoding encoding) override;
+    bool Colors16() const override;
+    void SetColors16(bool value) override;
 
 private:
     Session& m_session;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/text/Encoding.h"
 
 namespace kestrune {
 
@@ -104,6 +105,10 @@ public:
     // not empty, so files without them are written as before.
     virtual bool Tls() const { return false; }
     virtual std::string GmcpSupports() const { return {}; }
+    // <Connection encoding="...">, written only when not `auto`; <Colors16 value="yes">, only
+    // when the session tells the server it shows 16 colours.
+    virtual text::Encoding Encoding() const { return text::Encoding::Auto; }
+    virtual bool Colors16() const { return false; }
     // <Connection login="..." nameprompt="..." passwordprompt="...">: the character name of a
     // stored login and the prompt patterns, each written only when not empty (a pattern is empty
     // while it is the default).
@@ -142,6 +147,11 @@ public:
     virtual void SetPort(std::int32_t port) = 0;
     virtual void SetTls(bool /*tls*/) {}
     virtual void SetGmcpSupports(const std::string& /*packages*/) {}
+    virtual void SetEncoding(text::Encoding /*encoding*/) {}
+    virtual void SetColors16(bool /*colors16*/) {}
+    // A value the reader could not use and replaced by its default: said to the player, the
+    // load goes on.
+    virtual void LoadProblem(const std::string& /*message*/) {}
     virtual void SetLogin(const std::string& /*name*/) {}
     // An empty pattern is the default one.
     virtual void SetNamePrompt(const std::string& /*pattern*/) {}

@@ -122,6 +122,21 @@ void ReadKeyBinding(const pugi::xml_node& keybind, SessionFileTarget& target) {
     target.AddKeyBinding(binding);
 }
 
+// Absent means `auto`; a name the program does not know is said and read as `auto`, so a file
+// from a newer version still opens.
+void ReadEncoding(const pugi::xml_node& connection, SessionFileTarget& target) {
+    const pugi::xml_attribute attribute = connection.attribute("encoding");
+    const std::string name = Attr(connection, "encoding");
+    const std::optional<text::Encoding> encoding =
+        attribute ? text::ParseEncoding(name) : text::Encoding::Auto;
+    if (!encoding) {
+        target.LoadProblem("The session file's encoding \"" + name +
+                           "\" is not one of auto, utf-8, windows-1252, iso-8859-1, cp437; auto "
+                           "is used.");
+    }
+    target.SetEncoding(encoding.value_or(text::Encoding::Auto));
+}
+
 // An interval outside 0.1..86400 seconds is brought to the nearer end; one that is no number
 // at all cannot be guessed and refuses the file, as a rule without its command does.
 void ReadTimer(const pugi::xml_node& timer, SessionFileTarget& target) {
@@ -178,6 +193,7 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
             }
         }
     });
+    Tolerant([&] { target.SetColors16(ToolBox::IsYes(Attr(options.child("Colors16"), "value"))); });
     if (const pugi::xml_node echo = options.child("EchoColor")) {
         // "#RRGGBB"; anything else leaves the echo in the program's colour.
         const std::string value = Attr(echo, "value");
@@ -212,6 +228,7 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
         }
     });
     Tolerant([&] { target.SetTls(Attr(connection, "tls") == "yes"); });
+    Tolerant([&] { ReadEncoding(connection, target); });
     Tolerant([&] { target.SetLogin(Attr(connection, "login")); });
     Tolerant([&] { target.SetNamePrompt(Attr(connection, "nameprompt")); });
     Tolerant([&] { target.SetPasswordPrompt(Attr(connection, "passwordprompt")); });

@@ -386,6 +386,9 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
             connection.push_back(optional);
         }
     }
+    if (const text::Encoding encoding = session.Encoding(); encoding != text::Encoding::Auto) {
+        connection.push_back({"encoding", text::EncodingName(encoding)});
+    }
     w.Empty(2, "Connection", connection);
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
         w.Empty(2, "gmcp", {{"supports", supports}});
@@ -405,6 +408,9 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
             attributes.push_back({"pattern", log.pattern});
         }
         w.Empty(2, "log", attributes);
+    }
+    if (session.Colors16()) {
+        w.Empty(2, "Colors16", {{"value", "yes"}});
     }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",

@@ -1,11 +1,13 @@
 #include "core/session/Session.h"
 
+#include <cstdio>
 #include <exception>
 #include <utility>
 
 #include "base/Error.h"
 #include "base/ErrorNumbers.h"
 #include "base/text/Convert.h"
+#include "base/text/Utf.h"
 #include "base/text/Utf8Text.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
@@ -119,9 +121,7 @@ void Session::Connect() {
         if (!socket_) {
             throw Error(kErrorBase, "No network connection is available.", "Session");
         }
-        TelnetProfile profile = telnet_.Profile();
-        profile.tls = Tls;
-        telnet_.SetProfile(profile);
+        UpdateTelnetProfile();
         if (Tls) {
             // A fingerprint given for this session wins; otherwise the one the player trusted
             // before for this host and port (the desktop's stored pin).
@@ -158,6 +158,8 @@ void Session::Disconnect() {
 
 void Session::OnSocketConnect() {
     telnet_.Reset();  // a new connection negotiates from the start
+    decoder_.Reset();
+    UpdateTelnetProfile();
     incoming_.clear();
     promptLine_.clear();
     afterPrompt_ = false;
@@ -171,6 +173,10 @@ void Session::OnSocketConnect() {
 }
 
 void Session::OnSocketClose() {
+    // A character the server left unfinished shows as cut short before the closing line.
+    decoder_.Flush(incoming_);
+    ShowIncoming();
+    shownIncoming_.clear();
     login_.End();
     WriteStatus("\r\n#Connection closed.");
     if (socket_) {
@@ -235,11 +241,27 @@ SocketState Session::State() const {
 void Session::SetConnectedWithoutSocket(std::function<void(std::string_view)> send) {
     socketlessSend_ = std::move(send);
     CmdHandler().Timers().SetOnline(IsConnected());
+    UpdateTelnetProfile();
 }
 
 void Session::SetScheduler(Scheduler* scheduler) {
     scheduler_ = scheduler;
     CmdHandler().Timers().SetScheduler(scheduler);
+}
+
+void Session::UpdateTelnetProfile() {
+    TelnetProfile profile = telnet_.Profile();
+    profile.tls = Tls;
+    profile.colors256 = !Colors16;
+    profile.trueColor = !Colors16;
+    profile.encodingAuto = Encoding == text::Encoding::Auto;
+    // `auto` sends UTF-8 until the server shows it speaks another code page.
+    profile.utf8Encoding = Encoding == text::Encoding::Utf8 ||
+                           (Encoding == text::Encoding::Auto && !decoder_.SawNonUtf8());
+    profile.charset = Encoding == text::Encoding::Iso88591 ? "ISO-8859-1"
+                      : Encoding == text::Encoding::Cp437  ? "CP437"
+                                                           : "WINDOWS-1252";
+    telnet_.SetProfile(profile);
 }
 
 void Session::NotifyState() {
@@ -289,11 +311,41 @@ std::string Session::WriteTerminal(std::string_view text) {
 }
 
 std::string Session::DecodeIncoming(std::string_view bytes) {
-    return text::Windows1252ToUtf8(bytes);
+    std::string text;
+    if (decoder_.GetEncoding() != Encoding) {
+        decoder_.SetEncoding(Encoding, text);  // chosen in the options while connected
+    }
+    decoder_.SetUtf8Agreed(telnet_.Utf8Agreed());
+    const bool sawNonUtf8 = decoder_.SawNonUtf8();
+    decoder_.Decode(bytes, text);
+    if (decoder_.SawNonUtf8() != sawNonUtf8) {
+        UpdateTelnetProfile();  // `auto` sends Windows-1252 from now on, and says so
+    }
+    return text;
 }
 
-std::string Session::EncodeOutgoing(std::string_view text) {
-    return text::Utf8ToWindows1252(text, text::Utf8Check::Strict);
+std::optional<std::string> Session::EncodeOutgoing(std::string_view text) {
+    const text::Encoding encoding =
+        text::SendEncoding(Encoding, decoder_.SawNonUtf8(), telnet_.Utf8Agreed());
+    const text::EncodeResult encoded = text::EncodeText(text, encoding);
+    if (encoded.unencodable) {
+        std::string character;
+        text::AppendUtf8(character, *encoded.unencodable);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*encoded.unencodable));
+        WriteStatus("\r\n#The character " + character + " (" + code + ") cannot be sent in " +
+                    std::string(text::EncodingName(encoding)) + "; nothing was sent.");
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(encoded.bytes.size());
+    for (const char c : encoded.bytes) {
+        bytes.push_back(c);
+        if (static_cast<unsigned char>(c) == telnet::IAC) {
+            bytes.push_back(c);
+        }
+    }
+    return bytes;
 }
 
 void Session::Send(std::string_view bytes) {
@@ -381,6 +433,7 @@ void Session::ShowIncoming(bool evenEmpty) {
 }
 
 void Session::TelnetPrompt() {
+    decoder_.Flush(incoming_);  // the prompt's text is complete: nothing waits past GA or EOR
     ShowIncoming();
     afterPrompt_ = true;
     if (observer_) {
@@ -482,12 +535,20 @@ std::string ColoredEcho(const std::string& text, std::uint32_t bgr) {
 
 void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {
     const std::string text = CmdHandler().EvaluateAlias(command, true, matches);
+    // A line the encoding cannot carry is refused before it is echoed as if it had gone.
+    std::optional<std::string> bytes;
+    if (IsConnected() && !text.empty()) {
+        bytes = EncodeOutgoing(text);
+        if (!bytes) {
+            return;
+        }
+    }
     if (telnet_.LocalEcho()) {
         WriteTerminal(EchoColor ? ColoredEcho(text, *EchoColor) : text);
     }
     // Nothing is queued while disconnected: the echo is shown, nothing is sent.
-    if (IsConnected() && !text.empty()) {
-        Send(EncodeOutgoing(text));
+    if (bytes) {
+        Send(*bytes);
     }
 }
 
@@ -509,11 +570,18 @@ void Session::KeyPressed(std::int16_t key) {
         return;
     }
     const std::string character = text::ValidUtf8(std::exchange(pendingKey_, {}));
+    std::optional<std::string> bytes;
+    if (IsConnected()) {
+        bytes = EncodeOutgoing(character);
+        if (!bytes) {
+            return;
+        }
+    }
     if (telnet_.LocalEcho()) {
         WriteTerminal(character);
     }
-    if (IsConnected()) {
-        Send(EncodeOutgoing(character));
+    if (bytes) {
+        Send(*bytes);
     }
     if (JumpOnKeyPressed) {
         terminal_->GotoBottom();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text/Encoding.h"
 #include "core/commands/CommandSession.h"
 #include "core/ports/Scheduler.h"
 #include "core/ports/SecretStore.h"
@@ -105,6 +106,11 @@ public:
     // The SHA-256 fingerprint of a certificate the player trusts for this host and port
     // although it fails the check (the desktop's stored pin, the cli's --accept-fingerprint).
     std::string AcceptedFingerprint;
+    // The bytes on the wire (the session file's encoding="...", kestrune-cli --encoding).
+    text::Encoding Encoding = text::Encoding::Auto;
+    // Tell the server the session shows 16 colours: TTYPE says ANSI, MTTS leaves out 256 colours
+    // and true colour (the session file's <Colors16 value="yes">).
+    bool Colors16 = false;
     std::string FileName;  // full path of the session file; empty until saved or loaded
     // The GMCP packages announced with Core.Supports.Set once GMCP is agreed, as the session
     // file's <gmcp supports="..."> holds them: "Char 1, Room 1".
@@ -275,6 +281,8 @@ private:
     bool StopReconnecting();
 
     void HookTerminal();
+    // What the telnet layer tells the server follows Encoding, Colors16 and Tls.
+    void UpdateTelnetProfile();
     void NotifyState();
     void WriteStatus(const std::string& text);
     void EvaluateActions(const std::string& text);
@@ -282,14 +290,17 @@ private:
     void Send(std::string_view bytes);
     // Asks the keyring for the login's password when it is not known for the current key.
     void ReadLoginPassword();
-    // The two edges of the stream's text: the data the telnet layer hands on becomes the
-    // core's UTF-8 here, and text leaves as bytes for the wire here, before any telnet escaping.
-    // For now the wire speaks Windows-1252 both ways; a character it lacks leaves as "?".
+    // The two edges of the stream's text, in the session's Encoding: the data the telnet layer
+    // hands on becomes the core's UTF-8 here (a character split over two reads is held until it
+    // is whole; a prompt end and the close give up what is held), and text leaves here as the
+    // bytes for the wire with IAC doubled (RFC 854). A text with a character the encoding cannot
+    // hold is refused whole: a status line names the character and nothing is sent (nullopt).
     std::string DecodeIncoming(std::string_view bytes);
-    std::string EncodeOutgoing(std::string_view text);
+    std::optional<std::string> EncodeOutgoing(std::string_view text);
 
     std::unique_ptr<Socket> socket_;
     TelnetLayer telnet_;  // before the terminal, which points to it
+    text::SessionDecoder decoder_;
     std::unique_ptr<kestrune::Terminal> terminal_;
     std::unique_ptr<CommandHandler> cmdHandler_;
     std::unique_ptr<KeyBindingCollection> keyBindings_;

@@ -203,6 +203,26 @@ void SessionFileBinding::SetTls(bool tls) {
     session_.Tls = tls;
 }
 
+text::Encoding SessionFileBinding::Encoding() const {
+    return session_.Encoding;
+}
+
+bool SessionFileBinding::Colors16() const {
+    return session_.Colors16;
+}
+
+void SessionFileBinding::SetEncoding(text::Encoding encoding) {
+    session_.Encoding = encoding;
+}
+
+void SessionFileBinding::SetColors16(bool colors16) {
+    session_.Colors16 = colors16;
+}
+
+void SessionFileBinding::LoadProblem(const std::string& message) {
+    session_.AddToAnsiBuffer("#" + message + "\r\n");
+}
+
 void SessionFileBinding::SetGmcpSupports(const std::string& packages) {
     session_.GmcpSupports = packages;
 }

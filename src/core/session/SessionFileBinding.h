@@ -37,6 +37,8 @@ public:
     std::int32_t Port() const override;
     bool Tls() const override;
     std::string GmcpSupports() const override;
+    text::Encoding Encoding() const override;
+    bool Colors16() const override;
     std::string Login() const override;
     std::string NamePrompt() const override;
     std::string PasswordPrompt() const override;
@@ -60,6 +62,9 @@ public:
     void SetPort(std::int32_t port) override;
     void SetTls(bool tls) override;
     void SetGmcpSupports(const std::string& packages) override;
+    void SetEncoding(text::Encoding encoding) override;
+    void SetColors16(bool colors16) override;
+    void LoadProblem(const std::string& message) override;
     void SetLogin(const std::string& name) override;
     void SetNamePrompt(const std::string& pattern) override;
     void SetPasswordPrompt(const std::string& pattern) override;

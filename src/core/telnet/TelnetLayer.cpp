@@ -440,7 +440,7 @@ void TelnetLayer::EnvironSub(std::string_view data) {
     const std::pair<std::string_view, std::string_view> variables[] = {
         {"CLIENT_NAME", kClientName},
         {"CLIENT_VERSION", kClientVersion},
-        {"CHARSET", utf8 ? "UTF-8" : "WINDOWS-1252"},
+        {"CHARSET", utf8 ? std::string_view("UTF-8") : std::string_view(profile_.charset)},
         {"MTTS", mtts},
         {"TERMINAL_TYPE", profile_.colors256 ? "XTERM-256COLOR" : "ANSI"},
     };

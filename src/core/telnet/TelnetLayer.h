@@ -75,6 +75,8 @@ struct TelnetProfile {
     bool trueColor = true;
     bool utf8Encoding = false;  // the session's encoding is UTF-8
     bool encodingAuto = true;   // the session's encoding is `auto`, so CHARSET may choose UTF-8
+    // NEW-ENVIRON's CHARSET while the session does not send UTF-8: the code page it sends.
+    std::string charset = "WINDOWS-1252";
     bool screenReader = false;
     bool tls = false;
 };

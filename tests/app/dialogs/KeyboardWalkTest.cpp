@@ -167,7 +167,7 @@ const DialogCase kDialogs[] = {
      },
      false,
      nullptr,
-     {"Session Name:", "Host:", "Port:", "Use TLS", "Reconnect when the line drops",
+     {"Session Name:", "Host:", "Port:", "Use TLS", "Reconnect when the line drops", "auto",
       "Character Name:", "Password:", "Name Prompt:", "Password Prompt:", "Connect", "Cancel"}},
     {"Aliases",
      [](Session& s) {

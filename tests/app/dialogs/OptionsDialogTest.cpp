@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,20 @@ TEST_F(OptionsDialogTest, DoneAppliesTheFourDeferredValues) {
     EXPECT_TRUE(session.JumpOnKeyPressed);
     EXPECT_FALSE(session.CmdHandler().WalkLettersEnabled);
     EXPECT_EQ(terminal().TabWidth, 12);
+}
+
+TEST_F(OptionsDialogTest, EncodingAndSixteenColoursShowTheSessionAndApplyOnDone) {
+    session.Encoding = text::Encoding::Cp437;
+    dialog.BindTo(&session, options);
+    EXPECT_EQ(dialog.m_encoding->currentText(), "cp437");
+    EXPECT_FALSE(dialog.m_colors16->isChecked());
+    EXPECT_EQ(dialog.m_encoding->count(), 5);
+    dialog.m_encoding->setCurrentText("iso-8859-1");
+    dialog.m_colors16->setChecked(true);
+    EXPECT_EQ(session.Encoding, text::Encoding::Cp437);
+    QTest::mouseClick(dialog.m_doneButton, Qt::LeftButton);
+    EXPECT_EQ(session.Encoding, text::Encoding::Iso88591);
+    EXPECT_TRUE(session.Colors16);
 }
 
 TEST_F(OptionsDialogTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {

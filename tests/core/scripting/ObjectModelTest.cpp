@@ -117,8 +117,9 @@ TEST_F(ObjectModelTest, EvaluateCommandTakesAScriptMatchCollection) {
 }
 
 // Texts cross between the engine's UTF-16 and the core's UTF-8 as the characters they are: a
-// script's snowman reaches the screen and the command handler as itself (the wire's code page,
-// Windows-1252 for now, then has "?" for it), and the script sees the characters of core text.
+// script's snowman reaches the screen, the command handler and the wire (UTF-8, as `auto` sends
+// before the server shows another code page) as itself, and the script sees the characters of
+// core text.
 TEST_F(ObjectModelTest, TextCrossesTheEngineBoundaryAsItsCharacters) {
     EXPECT_EQ(Eval("#=Session.Terminal.AddToAnsiBuffer(ChrW(9731) & ChrW(233) & \"\u20ac\")"),
               "\u2603\u00e9\u20ac");
@@ -130,7 +131,7 @@ TEST_F(ObjectModelTest, TextCrossesTheEngineBoundaryAsItsCharacters) {
         "False");
     EXPECT_EQ(session.CmdHandler().EvaluateAlias("snow\r\n", true, nullptr), "say \u2603");
     RUN("Session.EvaluateCommand \"say \" & ChrW(9731) & ChrW(233)");
-    EXPECT_EQ(sent.back(), "say ?\xe9");
+    EXPECT_EQ(sent.back(), "say \xe2\x98\x83\xc3\xa9");
 }
 
 // kestrune-cli's Application.Media: sounds and music are taken and play nothing, files are found,

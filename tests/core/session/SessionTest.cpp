@@ -461,10 +461,10 @@ TEST(SessionCommands, TypedCharactersAndKeyBindingsBypassOrUseTheRules) {
                                                "shown expanded\n", "send expanded\r\n"}));
 }
 
-// The wire speaks Windows-1252 both ways for now: the server's bytes reach the screen, the
-// substitutes and the actions as their characters (UTF-8 inside), and what is sent leaves as
-// Windows-1252, with "?" for a character the code page lacks. A typed character arrives a UTF-8
-// byte at a time and leaves once it is whole.
+// The server's bytes, not UTF-8 here, reach the screen, the substitutes and the actions as their
+// Windows-1252 characters (UTF-8 inside), and from then on `auto` sends Windows-1252: a line with
+// a character the code page lacks is refused whole, with a status line. A typed character
+// arrives a UTF-8 byte at a time and leaves once it is whole.
 TEST(SessionStream, TextIsDecodedAfterTheTelnetLayerAndEncodedAtTheSendEdge) {
     Fixture f;
     f.session->CmdHandler().Substitutes().Add("s", "caf\u00e9", "caf\u00e9 \u2603", false, true,
@@ -478,9 +478,12 @@ TEST(SessionStream, TextIsDecodedAfterTheTelnetLayerAndEncodedAtTheSendEdge) {
     f.session->EvaluateCommand("say h\u00e9llo w\u00f6rld \u2603\r\n");
     f.session->TerminalKeyPressed(0xC3);
     f.session->TerminalKeyPressed(0xA9);
-    EXPECT_EQ(f.log, (std::vector<std::string>{
-                         "send \xff\xfd\x01", "shown caf\u00e9 \u2603 \u20ac5\n",
-                         "send pay 5 \x80\r\n", "send say h\xe9llo w\xf6rld ?\r\n", "send \xe9"}));
+    EXPECT_EQ(f.log,
+              (std::vector<std::string>{
+                  "send \xff\xfd\x01", "shown caf\u00e9 \u2603 \u20ac5\n", "send pay 5 \x80\r\n",
+                  "shown \n#The character \u2603 (U+2603) cannot be sent in windows-1252; "
+                  "nothing was sent.\n",
+                  "send \xe9"}));
 }
 
 std::string TempFile(const std::string& name) {

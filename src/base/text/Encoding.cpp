@@ -1,0 +1,244 @@
+#include "base/text/Encoding.h"
+
+#include <algorithm>
+
+#include "base/text/Utf.h"
+#include "base/text/Windows1252.h"
+
+namespace kestrune::text {
+
+namespace {
+
+constexpr std::array<std::string_view, kEncodings.size()> kNames = {"auto", "utf-8", "windows-1252",
+                                                                    "iso-8859-1", "cp437"};
+
+// CP437 from 0x80 on: accented letters, currency signs, box drawing, blocks, Greek and
+// mathematical signs, as the IBM PC's character ROM drew them.
+constexpr std::array<char32_t, 128> kCp437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0u) == 0x80u;
+}
+
+// The length a lead byte's shape announces (110xxxxx two, 1110xxxx three, 11110xxx four); 0 for
+// a continuation byte and for F8-FF, which start nothing.
+std::size_t ShapeLength(unsigned char lead) {
+    return lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+}
+
+// Whether a complete sequence of its shape spells a scalar value in its shortest form (RFC 3629).
+bool ValidValue(std::string_view sequence) {
+    const Utf8Char c = DecodeUtf8(sequence, Utf8Check::Strict);
+    return c.codePoint.has_value() && c.length == sequence.size();
+}
+
+}  // namespace
+
+std::string_view EncodingName(Encoding encoding) {
+    return kNames[static_cast<std::size_t>(encoding)];
+}
+
+std::optional<Encoding> ParseEncoding(std::string_view name) {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (kNames[i] == name) {
+            return kEncodings[i];
+        }
+    }
+    return std::nullopt;
+}
+
+char32_t DecodeCp437(unsigned char byte) {
+    return byte < 0x80 ? byte : kCp437High[byte - 0x80u];
+}
+
+std::optional<unsigned char> EncodeCp437(char32_t codePoint) {
+    if (codePoint < 0x80) {
+        return static_cast<unsigned char>(codePoint);
+    }
+    const auto* found = std::find(kCp437High.begin(), kCp437High.end(), codePoint);
+    if (found == kCp437High.end()) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned char>(0x80 + (found - kCp437High.begin()));
+}
+
+// ---- SessionDecoder ------------------------------------------------------------------------
+
+void SessionDecoder::SetEncoding(Encoding encoding, std::string& out) {
+    Flush(out);
+    encoding_ = encoding;
+}
+
+void SessionDecoder::Reset() {
+    heldLength_ = 0;
+    sawNonUtf8_ = false;
+    utf8Agreed_ = false;
+}
+
+void SessionDecoder::Decode(std::string_view bytes, std::string& out) {
+    if (encoding_ != Encoding::Utf8 && encoding_ != Encoding::Auto) {
+        DecodeSingleByte(bytes, out);
+        return;
+    }
+    if (heldLength_ > 0) {
+        // Complete the held character with the continuation bytes it still lacks; the first
+        // byte that is not one ends it short. Either way the held part is settled here, unless
+        // this read ends before it does.
+        const std::size_t wanted = ShapeLength(static_cast<unsigned char>(held_[0]));
+        std::string sequence(held_.data(), heldLength_);
+        while (sequence.size() < wanted && !bytes.empty() &&
+               IsContinuation(static_cast<unsigned char>(bytes.front()))) {
+            sequence.push_back(bytes.front());
+            bytes.remove_prefix(1);
+        }
+        if (sequence.size() < wanted && bytes.empty()) {
+            std::copy(sequence.begin(), sequence.end(), held_.begin());
+            heldLength_ = sequence.size();
+            return;
+        }
+        heldLength_ = 0;
+        Run(sequence, out, true);
+    }
+    Run(bytes, out, false);
+}
+
+void SessionDecoder::Flush(std::string& out) {
+    if (heldLength_ == 0) {
+        return;
+    }
+    const std::string held(held_.data(), heldLength_);
+    heldLength_ = 0;
+    Run(held, out, true);
+}
+
+void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
+    const bool strict = StrictUtf8();
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // ASCII runs are most of a MUD's text: copied whole.
+        std::size_t ascii = i;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
+            ++ascii;
+        }
+        out.append(bytes.substr(i, ascii - i));
+        i = ascii;
+        if (i == bytes.size()) {
+            break;
+        }
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t wanted = ShapeLength(lead);
+        std::size_t have = 1;
+        while (have < wanted && i + have < bytes.size() &&
+               IsContinuation(static_cast<unsigned char>(bytes[i + have]))) {
+            ++have;
+        }
+        if (have < wanted && i + have == bytes.size() && !final) {
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), held_.begin());
+            heldLength_ = have;
+            return;
+        }
+        const std::string_view sequence = bytes.substr(i, have);
+        if (have == wanted && ValidValue(sequence)) {
+            out.append(sequence);
+            i += have;
+        } else if (strict) {
+            out.append(kReplacement);
+            i += wanted == 0 ? 1 : have;
+        } else {
+            // `auto`: the byte is Windows-1252; what followed it is read again on its own.
+            AppendUtf8(out, DecodeWindows1252(lead));
+            sawNonUtf8_ = true;
+            ++i;
+        }
+    }
+}
+
+void SessionDecoder::DecodeSingleByte(std::string_view bytes, std::string& out) const {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        switch (encoding_) {
+            case Encoding::Windows1252:
+                AppendUtf8(out, DecodeWindows1252(byte));
+                break;
+            case Encoding::Cp437:
+                AppendUtf8(out, DecodeCp437(byte));
+                break;
+            default:
+                AppendUtf8(out, byte);  // ISO-8859-1: each byte is the character of its code
+                break;
+        }
+    }
+}
+
+// ---- Encoding --------------------------------------------------------------------------------
+
+EncodeResult EncodeText(std::string_view text, Encoding encoding) {
+    EncodeResult result;
+    result.bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = DecodeUtf8(text.substr(i), Utf8Check::Strict);
+        if (!c.codePoint) {
+            result.unencodable = 0xFFFD;
+            return result;
+        }
+        const char32_t code = *c.codePoint;
+        std::optional<unsigned char> byte;
+        switch (encoding) {
+            case Encoding::Auto:
+            case Encoding::Utf8:
+                result.bytes.append(text.substr(i, c.length));
+                i += c.length;
+                continue;
+            case Encoding::Windows1252:
+                byte = EncodeWindows1252(code);
+                break;
+            case Encoding::Iso88591:
+                if (code <= 0xFF) {
+                    byte = static_cast<unsigned char>(code);
+                }
+                break;
+            case Encoding::Cp437:
+                byte = EncodeCp437(code);
+                break;
+        }
+        if (!byte) {
+            result.unencodable = code;
+            return result;
+        }
+        result.bytes.push_back(static_cast<char>(*byte));
+        i += c.length;
+    }
+    return result;
+}
+
+Encoding SendEncoding(Encoding encoding, bool sawNonUtf8, bool utf8Agreed) {
+    if (encoding != Encoding::Auto) {
+        return encoding;
+    }
+    return utf8Agreed || !sawNonUtf8 ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+}  // namespace kestrune::text

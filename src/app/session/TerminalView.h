@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "core/terminal/FontMetrics.h"
 #include "core/terminal/TerminalObserver.h"
@@ -16,6 +17,8 @@ class QScrollBar;
 namespace kestrune {
 
 class Terminal;
+class ScreenLine;
+struct Cell;
 
 // Paints a Terminal model and forwards mouse and key input to it. The model decides what the
 // screen holds, what is selected and where the cursor is; this widget draws cells in runs of
@@ -41,6 +44,8 @@ public:
     std::function<void(const std::string& address)> openAddress;
     // The context menu's Paste: the clipboard's text goes to the command box, never out.
     std::function<void()> paste;
+    // A middle click: the primary selection goes to the command box, never out.
+    std::function<void()> pastePrimary;
 
     // The right-click menu for a point of the view: Copy (with a selection), Paste, Select All,
     // and Open Link when a web address is under the point. The caller owns it.
@@ -73,6 +78,11 @@ private:
     void syncScrollBar();
     void placeScrollBar();
     void paintCells(QPainter& painter);
+    // The characters of cells start..end-1 of one style run on view row pixel `y`.
+    void paintRunText(QPainter& painter, const ScreenLine& line, const Cell* cells, int start,
+                      int end, int y);
+    // Whether the cell font has a glyph for `ch`, so it can go out in a run of the font's own.
+    bool drawnInRun(char32_t ch) const;
     void paintCursor(QPainter& painter);
     QRect cursorRect() const;
     void blink();
@@ -82,6 +92,7 @@ private:
     QTimer m_blinkTimer;
     QFont m_font;
     int m_ascent = 0;
+    mutable std::unordered_map<char32_t, bool> m_inFont;  // drawnInRun's answers for this font
     bool m_blink = false;
     bool m_syncingScroll = false;
     unsigned m_pending = 0;

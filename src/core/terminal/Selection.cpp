@@ -22,6 +22,19 @@ char ByteOf(char32_t c) {
     return static_cast<char>(text::EncodeWindows1252(c).value_or('?'));
 }
 
+// A stored cell's text: its character once for both halves of a wide one (nothing for the right
+// half) and the marks joined to it.
+void AppendCellText(std::string& text, const ScreenLine& line, std::int32_t column) {
+    const char32_t ch = line.At(column).ch;
+    if (ch == 0 || ch == Cell::kContinuation) {
+        return;
+    }
+    text.push_back(ByteOf(ch));
+    for (const char32_t mark : line.MarksAt(column)) {
+        text.push_back(ByteOf(mark));
+    }
+}
+
 }  // namespace
 
 Selection::Selection(Screen& screen, const FontMetrics& font, ChangeSink& changes)
@@ -61,6 +74,14 @@ void Selection::MouseMove(std::int32_t x, std::int32_t y) {
 
 void Selection::MouseUp(std::int32_t x, std::int32_t y) {
     SetEnd(PointerToCell(x, y));
+    OfferPrimary();
+}
+
+void Selection::OfferPrimary() {
+    // As X11 programs do: what was just selected is the primary selection, for a middle click.
+    if (clipboard_ != nullptr && HasSelection()) {
+        clipboard_->SetPrimaryText(Text());
+    }
 }
 
 void Selection::SetEnd(RingPoint end) {
@@ -133,10 +154,7 @@ std::string Selection::Text() const {
         const std::int32_t to = std::min(k == count ? b.column : kLastCell, line.Size() - 1);
         const std::size_t lineStart = text.size();
         for (std::int32_t c = from; c <= to; ++c) {
-            const char32_t ch = line.At(c).ch;
-            if (ch != 0) {
-                text.push_back(ByteOf(ch));
-            }
+            AppendCellText(text, line, c);
         }
         const std::size_t kept = text.find_last_not_of(' ');
         text.resize(kept == std::string::npos || kept < lineStart ? lineStart : kept + 1);
@@ -185,6 +203,7 @@ void Selection::SelectAll() {
     anchor_ = first;
     end_ = last;
     changes_.Notify(TerminalObserver::kSelection);
+    OfferPrimary();
 }
 
 std::string Selection::WordAtMouse() const {
@@ -206,7 +225,7 @@ std::string Selection::WordAt(RingPoint point) const {
     const std::int32_t stop = IsWordChar(at(right)) ? kLastCell : right - 1;
     std::string word;
     for (std::int32_t c = start; c <= stop; ++c) {
-        word.push_back(ByteOf(at(c)));
+        AppendCellText(word, line, c);
     }
     return word;
 }

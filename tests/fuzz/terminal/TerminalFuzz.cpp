@@ -22,7 +22,10 @@ public:
     void Clear() override { text.clear(); }
     void SetText(const std::string& t) override { text = t; }
     std::string GetText() const override { return text; }
+    void SetPrimaryText(const std::string& t) override { primary = t; }
+    std::string GetPrimaryText() const override { return primary; }
     std::string text;
+    std::string primary;
 };
 
 void Check(bool ok) {

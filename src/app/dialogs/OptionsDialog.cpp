@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/dialogs/DialogWidgets.h"
 #include "app/dialogs/EditTargets.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 
@@ -94,12 +96,24 @@ QWidget* OptionsDialog::buildTerminalPage() {
     auto* font = new QHBoxLayout;
     font->addWidget(m_changeFontButton);
     font->addStretch(1);
+    auto* scrollbackLabel = new QLabel(QStringLiteral("&Scrollback lines:"), page);
+    m_scrollback = new QSpinBox(page);
+    m_scrollback->setRange(Terminal::kRingLines, Terminal::kMaxRingLines);
+    m_scrollback->setSingleStep(1024);
+    m_scrollback->setValue(Terminal::kRingLines);
+    scrollbackLabel->setBuddy(m_scrollback);
+    auto* scrollback = new QHBoxLayout;
+    scrollback->addWidget(scrollbackLabel);
+    scrollback->addWidget(m_scrollback);
+    scrollback->addStretch(1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(jumps);
     layout->addSpacing(twips(this, 240));
     layout->addLayout(tab);
     layout->addSpacing(twips(this, 240));
     layout->addLayout(font);
+    layout->addSpacing(twips(this, 240));
+    layout->addLayout(scrollback);
     layout->addStretch(1);
     return page;
 }
@@ -192,6 +206,7 @@ void OptionsDialog::BindTo(Session* session, OptionsEditTarget& options) {
     m_walkLetters->setText(fromCp1252(options.WalkLetters()));
     m_tabWidth->setValue(options.TabWidth());
     m_tabWidthValue->setText(QString::number(m_tabWidth->value()));
+    m_scrollback->setValue(options.ScrollbackLines());
     showExampleColors();
     // The session window that owns the dialog holds the command box whose face the example shows.
     if (const QWidget* commandBox =
@@ -273,6 +288,7 @@ void OptionsDialog::doneClicked() {
         m_options->SetJumpOnOutput(m_jumpOnOutput->isChecked());
         m_options->SetWalkLettersEnabled(m_speedWalk->isChecked());
         m_options->SetTabWidth(m_tabWidth->value());
+        m_options->SetScrollbackLines(m_scrollback->value());
     }
     accept();
 }

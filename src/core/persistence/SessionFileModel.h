@@ -50,6 +50,11 @@ struct SessionFileKeyBinding {
 
 inline constexpr int kPaletteSize = 16;
 
+// <ScrollbackLines value="N"/>: lines of screen and history the terminal keeps, written only
+// when not the default; a value out of range is brought into it.
+inline constexpr std::int32_t kDefaultScrollbackLines = 8192;
+inline constexpr std::int32_t kMaxScrollbackLines = 100000;
+
 // Every member may throw; the writer turns any failure into its own error.
 class SessionFileSource {
 public:
@@ -79,6 +84,7 @@ public:
     // not empty, so files without them are written as before.
     virtual bool Tls() const { return false; }
     virtual std::string GmcpSupports() const { return {}; }
+    virtual std::int32_t ScrollbackLines() const { return kDefaultScrollbackLines; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -104,6 +110,7 @@ public:
     virtual void SetPort(std::int32_t port) = 0;
     virtual void SetTls(bool /*tls*/) {}
     virtual void SetGmcpSupports(const std::string& /*packages*/) {}
+    virtual void SetScrollbackLines(std::int32_t /*lines*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

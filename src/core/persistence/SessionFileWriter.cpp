@@ -282,6 +282,10 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
         w.Empty(2, "gmcp", {{"supports", supports}});
     }
+    if (const std::int32_t lines = session.ScrollbackLines(); lines != kDefaultScrollbackLines) {
+        const std::string value = std::to_string(lines);
+        w.Empty(2, "ScrollbackLines", {{"value", value}});
+    }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",
             {{"value", letters}, {"enabled", ToolBox::YesNo(session.WalkLettersEnabled())}});

@@ -34,6 +34,7 @@ public:
     std::int32_t Port() const override;
     bool Tls() const override;
     std::string GmcpSupports() const override;
+    std::int32_t ScrollbackLines() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -51,6 +52,7 @@ public:
     void SetPort(std::int32_t port) override;
     void SetTls(bool tls) override;
     void SetGmcpSupports(const std::string& packages) override;
+    void SetScrollbackLines(std::int32_t lines) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

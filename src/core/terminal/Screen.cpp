@@ -535,6 +535,29 @@ void Screen::Rewrap(std::int32_t columns) {
     listener_.Rewrapped();
 }
 
+void Screen::SetRingLines(std::int32_t ringLines) {
+    ringLines = std::clamp(ringLines, kRingLines, kMaxRingLines);
+    if (ringLines == ringLines_) {
+        return;
+    }
+    // Line by age, oldest first; the newest, the last row, goes to the last slot.
+    const std::int32_t shift = ringLines - ringLines_;
+    std::vector<ScreenLine> ring(static_cast<std::size_t>(ringLines));
+    for (std::int32_t age = std::max(0, -shift); age < ringLines_; ++age) {
+        ring[static_cast<std::size_t>(age + shift)] =
+            std::move(ring_[static_cast<std::size_t>(Wrap(bottom_ + 1 + age))]);
+    }
+    if (wrappedLine_ >= 0) {
+        const std::int32_t slot = Age(wrappedLine_) + shift;
+        wrappedLine_ = slot >= 0 ? slot : -1;
+    }
+    ring_ = std::move(ring);
+    ringLines_ = ringLines;
+    bottom_ = ringLines_ - 1;
+    scrollValue_ = std::clamp(scrollValue_, ScrollMinimum(), 0);
+    listener_.Rewrapped();
+}
+
 // ---- Cursor ----------------------------------------------------------------------------------
 
 std::optional<CellPosition> Screen::CursorInView() const {

@@ -321,6 +321,9 @@ public:
         return ring_[static_cast<std::size_t>(ringLine)];
     }
     std::int32_t RingLines() const { return ringLines_; }
+    // A new number of ring lines (clamped as the constructor clamps): the newest lines stay,
+    // the cursor with them; a smaller ring lets the oldest go.
+    void SetRingLines(std::int32_t ringLines);
     Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return Line(LiveLine(row)).At(column);
     }

@@ -179,6 +179,27 @@ TEST_F(TerminalViewTest, CtrlBreakSendsATelnetBreakAndCharactersGoToKeyPressed) 
     terminal.RemoveObserver(&wiring);
 }
 
+TEST_F(TerminalViewTest, MiddleClickPastesThePrimarySelectionAndKeepsTheSelection) {
+    terminal.Write("select me\r\n");
+    mouse(QEvent::MouseButtonPress, 0, 0);
+    mouse(QEvent::MouseMove, 6, 0);
+    mouse(QEvent::MouseButtonRelease, 6, 0);
+    ASSERT_TRUE(terminal.HasSelection());
+    int pastes = 0;
+    view.pastePrimary = [&pastes] { ++pastes; };
+    const CellSize cell = terminal.CharSize();
+    const QPointF p(20 * cell.width, 3 * cell.height);
+    QMouseEvent press(QEvent::MouseButtonPress, p, view.mapToGlobal(p), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view.mapToGlobal(p), Qt::MiddleButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    EXPECT_EQ(pastes, 1);
+    EXPECT_TRUE(terminal.HasSelection());
+    EXPECT_EQ(terminal.SelectionInView()->second, (CellPosition{0, 6}));
+}
+
 TEST(TerminalViewFont, FixedsysStandsInAsDejaVuSansMono) {
     const QFont f = TerminalView::fontFor("Fixedsys", 9, false);
     EXPECT_EQ(f.family(), QStringLiteral("DejaVu Sans Mono"));

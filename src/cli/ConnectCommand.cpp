@@ -15,6 +15,7 @@
 #include "core/session/Session.h"
 #include "core/terminal/Terminal.h"
 #include "platform/net/QtSocket.h"
+#include "platform/time/QtScheduler.h"
 
 namespace kestrune::cli {
 
@@ -26,10 +27,11 @@ constexpr const char* kHelp =
     "A live session without a display. Each line of standard input is evaluated as the command\n"
     "box would hand it over; what the terminal shows goes to standard output. HOST PORT override\n"
     "the session file's connection. Ends when the connection closes or on Ctrl+C; the end of\n"
-    "standard input only stops the reading. --tls connects with TLS and checks the certificate\n"
-    "against the system's store; one that fails ends the attempt, naming the problem and its\n"
-    "SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex, colons\n"
-    "optional).\n";
+    "standard input only stops the reading. A session file's character name (login) is sent at\n"
+    "the server's first name prompt; no password is kept. --tls connects with TLS and checks the\n"
+    "certificate against the system's store; one that fails ends the attempt, naming the problem\n"
+    "and its SHA-256 fingerprint, unless it is the one given with --accept-fingerprint (hex,\n"
+    "colons optional).\n";
 
 // Ctrl+C arrives as a signal; the handler only writes to a pipe, which the event loop watches.
 int g_interruptPipe[2] = {-1, -1};
@@ -199,7 +201,9 @@ int runConnect(const Args& allArgs) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
+    QtScheduler scheduler;
     Session session(std::make_unique<QtSocket>());
+    session.SetScheduler(&scheduler);
     if (const int status = PrepareSession(session, options); status != 0) {
         return status;
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/FakeSecretStore.h"
 #include "app/dialogs/DialogServices.h"
 #include "app/session/SessionWindow.h"
 #include "app/shell/MainWindow.h"
@@ -61,6 +62,8 @@ protected:
             return answer;
         };
         previous = setDialogServices(services);
+        // No test reaches the desktop's keyring.
+        SessionWindow::setSecretStore(&secrets);
         MainWindow::setOpenDialog([this](QWidget*, const QString& title, const QString& filter) {
             dialogs.push_back(title + "|" + filter);
             return takeAnswer();
@@ -83,6 +86,7 @@ protected:
             }
         }
         setDialogServices(previous);
+        SessionWindow::setSecretStore(nullptr);
         MainWindow::setOpenDialog(nullptr);
         SessionWindow::setSaveDialog(nullptr);
         qputenv("KESTRUNE_CONFIG_DIR", runSettings);
@@ -117,6 +121,7 @@ protected:
     std::string path(const std::string& name) const { return (root / name).string(); }
 
     std::filesystem::path root;
+    test::FakeSecretStore secrets;
     QByteArray runSettings;
     DialogServices previous;
     std::vector<int> beeps;

@@ -93,9 +93,10 @@ TEST_F(MainWindowTest, MenusShortcutsCheckMarksAndToolbar) {
     EXPECT_EQ(menuTexts(menus[1]),
               (QStringList{"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
     EXPECT_EQ(menuTexts(menus[2]), (QStringList{"&Toolbar", "Status &Bar", "-", "&Refresh"}));
-    EXPECT_EQ(menuTexts(menus[3]), (QStringList{"&Aliases\tF5", "A&ctions\tF6", "&Substitutes\tF7",
-                                                "&Key bindings", "&Script\tF8", "-", "&Options",
-                                                "&Connection\tF4", "-", "Server &information"}));
+    EXPECT_EQ(menuTexts(menus[3]),
+              (QStringList{"&Aliases\tF5", "A&ctions\tF6", "&Substitutes\tF7", "&Timers",
+                           "&Key bindings", "&Script\tF8", "-", "&Options", "&Connection\tF4", "-",
+                           "Server &information"}));
     emit menus[4]->aboutToShow();
     EXPECT_EQ(menuTexts(menus[4]),
               (QStringList{"&Cascade", "Tile &Horizontal", "Tile &Vertical", "&Arrange Icons"}));

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <limits>
 
 #include "app/dialogs/DialogServices.h"
+#include "base/regex/RegexService.h"
 #include "core/session/Session.h"
 
 namespace kestrune {
@@ -24,6 +26,11 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
       m_host(new QLineEdit(this)),
       m_port(new QLineEdit(this)),
       m_tls(new QCheckBox(QStringLiteral("Use &TLS"), this)),
+      m_login(new QLineEdit(this)),
+      m_password(new QLineEdit(this)),
+      m_namePrompt(new QLineEdit(this)),
+      m_passwordPrompt(new QLineEdit(this)),
+      m_keyring(new QLabel(this)),
       m_message(new QLabel(this)),
       m_button(new QPushButton(QStringLiteral("&OK"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -34,6 +41,16 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     m_host->setObjectName(QStringLiteral("txtHost"));
     m_port->setObjectName(QStringLiteral("txtPort"));
     m_tls->setObjectName(QStringLiteral("chkTls"));
+    m_login->setObjectName(QStringLiteral("txtLogin"));
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_namePrompt->setObjectName(QStringLiteral("txtNamePrompt"));
+    m_passwordPrompt->setObjectName(QStringLiteral("txtPasswordPrompt"));
+    m_keyring->setObjectName(QStringLiteral("lblKeyring"));
+    // Never shown, and kept out of the input method's memory and the clipboard.
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                    Qt::ImhNoPredictiveText);
+    m_keyring->setWordWrap(true);
     m_message->setObjectName(QStringLiteral("lblMessage"));
     m_button->setObjectName(QStringLiteral("cmdConnect"));
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -48,17 +65,37 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     grid->addWidget(m_host, 3, 0);
     grid->addWidget(m_port, 3, 1);
     grid->addWidget(m_tls, 4, 0, 1, 2);
-    grid->addWidget(m_message, 5, 0, 1, 2);
+    auto* login = new QGridLayout;
+    const auto addLoginRow = [&](int row, const QString& caption, QLineEdit* edit) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(edit);
+        login->addWidget(label, row, 0);
+        login->addWidget(edit, row, 1);
+    };
+    addLoginRow(0, QStringLiteral("C&haracter Name:"), m_login);
+    addLoginRow(1, QStringLiteral("Pass&word:"), m_password);
+    addLoginRow(2, QStringLiteral("N&ame Prompt:"), m_namePrompt);
+    addLoginRow(3, QStringLiteral("Password P&rompt:"), m_passwordPrompt);
+    login->addWidget(m_keyring, 4, 0, 1, 2);
+    login->setColumnStretch(1, 1);
+    grid->addLayout(login, 5, 0, 1, 2);
+    grid->addWidget(m_message, 6, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_button);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    // 4065 twips wide at 15 twips per pixel; higher than 2535 twips for the TLS box and the row of
-    // buttons.
-    setFixedSize(271, 229);
+    m_namePrompt->setToolTip(QStringLiteral(
+        "A regular expression (letter case ignored) for the server's name prompt; empty for the "
+        "usual ones"));
+    m_passwordPrompt->setToolTip(QStringLiteral(
+        "A regular expression (letter case ignored) for the server's password prompt; empty for "
+        "the usual ones"));
+    // Wider than the 4065 twips of a dialog with host and port alone, so a prompt pattern can be
+    // read, and high enough for the stored login and a keyring message of two lines.
+    setFixedSize(440, sizeHint().height() + 3 * fontMetrics().lineSpacing());
 
     m_port->installEventFilter(this);
     connect(m_button, &QPushButton::clicked, this, &ConnectionDialog::onButton);
@@ -91,6 +128,13 @@ void ConnectionDialog::BindTo(Session& session) {
     m_host->setText(fromCp1252(session.Host));
     m_name->setText(fromCp1252(session.SessionName()));
     m_tls->setChecked(session.Tls);
+    const StoredLogin& login = session.Login();
+    m_login->setText(fromCp1252(login.Name()));
+    m_namePrompt->setText(fromCp1252(login.NamePrompt()));
+    m_passwordPrompt->setText(fromCp1252(login.PasswordPrompt()));
+    m_namePrompt->setCursorPosition(0);  // a long pattern shows its beginning
+    m_passwordPrompt->setCursorPosition(0);
+    askKeyring();
     if (connectionOpen()) {
         m_message->setText(
             QStringLiteral("These settings will be used for the next connection you make."));
@@ -99,6 +143,68 @@ void ConnectionDialog::BindTo(Session& session) {
         m_button->setText(QStringLiteral("&Connect"));
         m_message->clear();
     }
+}
+
+// The password field is filled from the keyring when it answers; what the player typed in the
+// meantime wins. Asking also tells whether there is a keyring at all.
+void ConnectionDialog::askKeyring() {
+    m_secretSession = m_session->SecretSession();
+    m_secretName = m_session->Login().Name();
+    m_storedPassword.clear();
+    m_password->clear();
+    m_password->setModified(false);
+    m_keyring->clear();
+    const QString noKeyring = QStringLiteral(
+        "No keyring is available on this desktop, so the password is not stored: it is used "
+        "only until Kestrune closes.");
+    SecretStore* store = m_session->Secrets();
+    if (store == nullptr) {
+        m_keyring->setText(noKeyring);
+        return;
+    }
+    QPointer<ConnectionDialog> self(this);
+    Session* session = m_session;
+    store->Read(m_secretSession, m_secretName, [self, session, noKeyring](const SecretResult& r) {
+        if (!self || self->m_session != session) {
+            return;
+        }
+        switch (r.status) {
+            case SecretStatus::Ok:
+                self->m_storedPassword = fromCp1252(r.secret);
+                if (!self->m_password->isModified()) {
+                    self->m_password->setText(self->m_storedPassword);
+                }
+                break;
+            case SecretStatus::NotFound:
+                break;
+            case SecretStatus::NoKeyring:
+                self->m_keyring->setText(noKeyring);
+                break;
+            case SecretStatus::Failed:
+                self->m_keyring->setText(
+                    QStringLiteral("The keyring could not be read (%1), so the password field "
+                                   "shows no stored password.")
+                        .arg(fromCp1252(r.message)));
+                break;
+        }
+    });
+}
+
+bool ConnectionDialog::promptsValid() {
+    for (QLineEdit* edit : {m_namePrompt, m_passwordPrompt}) {
+        regex::RegExp pattern;
+        pattern.SetPattern(toCp1252(edit->text()));
+        try {
+            pattern.Compile();
+        } catch (const regex::RegexError& e) {
+            showMessage(this, QMessageBox::Warning,
+                        QStringLiteral("The prompt pattern is not a valid regular expression: %1")
+                            .arg(fromCp1252(e.what())));
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ConnectionDialog::connectionOpen() const {
@@ -126,6 +232,22 @@ void ConnectionDialog::storeValues() {
     m_session->Host = toCp1252(m_host->text());
     m_session->Tls = m_tls->isChecked();
     m_session->SetSessionName(toCp1252(m_name->text()));
+    StoredLogin& login = m_session->Login();
+    login.SetName(toCp1252(m_login->text().trimmed()));
+    login.SetNamePrompt(toCp1252(m_namePrompt->text()));
+    login.SetPasswordPrompt(toCp1252(m_passwordPrompt->text()));
+    // A typed password is stored; one left as the keyring gave it moves along when the session
+    // or the character it is filed under changed.
+    const bool keyChanged =
+        m_session->SecretSession() != m_secretSession || login.Name() != m_secretName;
+    if (m_password->isModified() || (keyChanged && !m_password->text().isEmpty())) {
+        m_session->StoreLoginPassword(toCp1252(m_password->text()), m_secretSession, m_secretName);
+        // Stored once: closing after the button stores the values again.
+        m_secretSession = m_session->SecretSession();
+        m_secretName = login.Name();
+        m_storedPassword = m_password->text();
+        m_password->setModified(false);
+    }
 }
 
 void ConnectionDialog::onButton() {
@@ -135,6 +257,9 @@ void ConnectionDialog::onButton() {
     }
     if (!parsePort(m_port->text())) {
         m_port->setFocus();
+        return;
+    }
+    if (!promptsValid()) {
         return;
     }
     if (m_host->text().trimmed().isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +15,8 @@ namespace kestrune {
 
 class Session;
 
-// Edits a session's name, host and port and starts the connection. While the session is
+// Edits a session's name, host and port and its stored login (character name, password, prompt
+// patterns), and starts the connection. While the session is
 // connecting or connected the button only applies the values to the next connection. Cancel
 // leaves the session as it was; the window's close command keeps what was typed.
 class ConnectionDialog : public QDialog {
@@ -29,6 +31,12 @@ public:
     QLineEdit* hostEdit() const { return m_host; }
     QLineEdit* portEdit() const { return m_port; }
     QCheckBox* tlsBox() const { return m_tls; }
+    QLineEdit* loginEdit() const { return m_login; }
+    QLineEdit* passwordEdit() const { return m_password; }
+    QLineEdit* namePromptEdit() const { return m_namePrompt; }
+    QLineEdit* passwordPromptEdit() const { return m_passwordPrompt; }
+    // What the dialog says about the keyring: empty while it works.
+    QLabel* keyringLabel() const { return m_keyring; }
     QLabel* messageLabel() const { return m_message; }
     QPushButton* connectButton() const { return m_button; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -45,12 +53,24 @@ private:
     void onButton();
     bool connectionOpen() const;
     void storeValues();
+    void askKeyring();
+    bool promptsValid();
 
     Session* m_session = nullptr;
     QLineEdit* m_name;
     QLineEdit* m_host;
     QLineEdit* m_port;
     QCheckBox* m_tls;  // the session's tls="yes"
+    QLineEdit* m_login;
+    QLineEdit* m_password;
+    QLineEdit* m_namePrompt;
+    QLineEdit* m_passwordPrompt;
+    QLabel* m_keyring;
+    // The keyring entry the password field was filled from, and what it held: a password left
+    // alone is written again only when the entry's key changes.
+    std::string m_secretSession;
+    std::string m_secretName;
+    QString m_storedPassword;
     QLabel* m_message;
     QPushButton* m_button;
     QPushButton* m_cancel;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The narrow views the editors have of the session they edit. Each dialog sees only what it
@@ -86,6 +87,9 @@ public:
     virtual void SetCmdBoxForeColor(std::uint32_t color) = 0;
     virtual std::uint32_t CmdBoxBackColor() const = 0;
     virtual void SetCmdBoxBackColor(std::uint32_t color) = 0;
+    // The colour of echoed commands; unset, they look like the program's other text.
+    virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
+    virtual void SetEchoColor(std::optional<std::uint32_t> /*color*/) {}
 };
 
 struct ScriptModuleFields {

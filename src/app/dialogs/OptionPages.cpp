@@ -5,6 +5,8 @@
 #include "app/dialogs/RuleOrganizerDialog.h"
 #include "app/dialogs/ScriptManagerDialog.h"
 #include "app/dialogs/SessionEditTargets.h"
+#include "app/dialogs/TimerOrganizerDialog.h"
+#include "core/commands/CommandHandler.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
 
@@ -45,6 +47,12 @@ bool showOptionPage(QWidget* parent, Session& session, int page) {
             dialog.exec();
             // Colours, font and the command box's looks may have changed.
             return true;
+        }
+        case 7: {
+            TimerOrganizerDialog dialog(parent);
+            dialog.BindTo(session.CmdHandler().Timers());
+            dialog.exec();
+            return false;
         }
         default:
             return false;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -36,6 +37,8 @@ std::uint32_t fromQColor(const QColor& color) {
 
 // The font dialog offers sizes 8 to 48.
 constexpr int kMinFontSize = 8;
+// The colour the echo option offers first: amber, apart from the server's usual colours.
+constexpr std::uint32_t kEchoColorOffered = 0x0060D7FF;
 constexpr int kMaxFontSize = 48;
 
 }  // namespace
@@ -166,12 +169,24 @@ QWidget* OptionsDialog::buildColorsPage() {
     chat->addWidget(m_example, 1);
     chat->addWidget(m_textColorButton);
     chat->addWidget(m_backColorButton);
+    m_echoColorBox = new QCheckBox(QStringLiteral("Echoed commands in their own colour"), page);
+    m_echoColorButton = new QPushButton(QStringLiteral("Echo"), page);
+    connect(m_echoColorBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_options)
+            m_options->SetEchoColor(on ? std::optional<std::uint32_t>(m_echoColor) : std::nullopt);
+        showEchoColor();
+    });
+    connect(m_echoColorButton, &QPushButton::clicked, this, &OptionsDialog::chooseEchoColor);
+    auto* echo = new QHBoxLayout;
+    echo->addWidget(m_echoColorBox, 1);
+    echo->addWidget(m_echoColorButton);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("Terminal colors:"), page));
     layout->addLayout(terminal);
     layout->addWidget(new QLabel(QStringLiteral("Chat window colors:"), page));
     layout->addLayout(chat);
+    layout->addLayout(echo);
     layout->addStretch(1);
     return page;
 }
@@ -208,6 +223,13 @@ void OptionsDialog::BindTo(Session* session, OptionsEditTarget& options) {
     m_tabWidthValue->setText(QString::number(m_tabWidth->value()));
     m_scrollback->setValue(options.ScrollbackLines());
     showExampleColors();
+    {
+        const auto echo = options.EchoColor();
+        m_echoColor = echo.value_or(kEchoColorOffered);
+        const QSignalBlocker quiet(m_echoColorBox);
+        m_echoColorBox->setChecked(echo.has_value());
+        showEchoColor();
+    }
     // The session window that owns the dialog holds the command box whose face the example shows.
     if (const QWidget* commandBox =
             parentWidget() ? parentWidget()->findChild<QWidget*>(QStringLiteral("CommandBox"))
@@ -280,6 +302,25 @@ void OptionsDialog::chooseCmdBoxColor(bool text) {
     else
         m_options->SetCmdBoxBackColor(fromQColor(*chosen));
     showExampleColors();
+}
+
+void OptionsDialog::showEchoColor() {
+    m_echoColorButton->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: black; }")
+            .arg(toQColor(m_echoColor).name()));
+}
+
+void OptionsDialog::chooseEchoColor() {
+    if (!m_options)
+        return;
+    const auto chosen = dialogServices().chooseColor(this, toQColor(m_echoColor));
+    if (!chosen)
+        return;
+    m_echoColor = fromQColor(*chosen);
+    m_options->SetEchoColor(m_echoColor);
+    const QSignalBlocker quiet(m_echoColorBox);
+    m_echoColorBox->setChecked(true);
+    showEchoColor();
 }
 
 void OptionsDialog::doneClicked() {

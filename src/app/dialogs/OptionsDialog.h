@@ -46,6 +46,10 @@ public:
     QPushButton* m_recallDefaultsButton = nullptr;
     QLineEdit* m_example = nullptr;
     QPushButton* m_textColorButton = nullptr;
+    // The echo's own colour: ticking the box gives echoed commands the colour on the button.
+    QCheckBox* m_echoColorBox = nullptr;
+    QPushButton* m_echoColorButton = nullptr;
+    std::uint32_t m_echoColor = 0;
     QPushButton* m_backColorButton = nullptr;
     // "Misc"
     QCheckBox* m_speedWalk = nullptr;
@@ -63,6 +67,8 @@ private:
     void colorBoxClicked(int index);
     void changeFont();
     void chooseCmdBoxColor(bool text);
+    void chooseEchoColor();
+    void showEchoColor();
     void doneClicked();
 
     Session* m_session = nullptr;

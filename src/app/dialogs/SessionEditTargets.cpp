@@ -129,6 +129,12 @@ bool SessionOptions::JumpOnKeyPressed() const {
 void SessionOptions::SetJumpOnKeyPressed(bool value) {
     m_session.JumpOnKeyPressed = value;
 }
+std::optional<std::uint32_t> SessionOptions::EchoColor() const {
+    return m_session.EchoColor;
+}
+void SessionOptions::SetEchoColor(std::optional<std::uint32_t> color) {
+    m_session.EchoColor = color;
+}
 bool SessionOptions::JumpOnOutput() const {
     return m_session.JumpOnOutput;
 }

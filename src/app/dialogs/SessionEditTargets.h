@@ -73,6 +73,8 @@ public:
     void ResetColors() override;
     std::uint32_t CmdBoxForeColor() const override;
     void SetCmdBoxForeColor(std::uint32_t color) override;
+    std::optional<std::uint32_t> EchoColor() const override;
+    void SetEchoColor(std::optional<std::uint32_t> color) override;
     std::uint32_t CmdBoxBackColor() const override;
     void SetCmdBoxBackColor(std::uint32_t color) override;
 

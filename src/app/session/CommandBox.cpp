@@ -1,5 +1,6 @@
 #include "app/session/CommandBox.h"
 
+#include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -126,7 +127,47 @@ std::string CommandBox::commandText() const {
     return toCp1252(text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
+bool CommandBox::event(QEvent* event) {
+    // Tab completes here rather than moving the focus on (which the widget does before any key
+    // handler sees the key).
+    if (event->type() == QEvent::KeyPress && !masked()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            complete();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool CommandBox::complete() {
+    if (!completionTexts) {
+        return false;
+    }
+    const QString text = toPlainText();
+    // The caret as a count of characters, not of UTF-16 units.
+    const int caret = textCursor().position();
+    const std::size_t at = text.left(caret).toStdU32String().size();
+    const auto edit = m_completion.Tab(text.toStdU32String(), at, completionTexts);
+    if (!edit) {
+        return false;
+    }
+    const QString shown = QString::fromStdU32String(edit->text);
+    setPlainText(shown);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(
+        static_cast<int>(QString::fromStdU32String(edit->text.substr(0, edit->caret)).size()));
+    setTextCursor(cursor);
+    return true;
+}
+
+bool CommandBox::caretOnEdgeLine(bool first) const {
+    QTextCursor cursor = textCursor();
+    return !cursor.movePosition(first ? QTextCursor::Up : QTextCursor::Down);
+}
+
 void CommandBox::keyPressEvent(QKeyEvent* event) {
+    m_completion.End();
     if (masked()) {
         // Keys sent to the box itself still land on the line that hides them; one the line
         // leaves alone comes back up to its parent, here, and stops.
@@ -137,7 +178,44 @@ void CommandBox::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier && scrollOutput) {
+        switch (event->key()) {
+            case Qt::Key_PageUp:
+                scrollOutput(QAbstractSlider::SliderPageStepSub);
+                return;
+            case Qt::Key_PageDown:
+                scrollOutput(QAbstractSlider::SliderPageStepAdd);
+                return;
+            case Qt::Key_Home:
+                scrollOutput(QAbstractSlider::SliderToMinimum);
+                return;
+            case Qt::Key_End:
+                scrollOutput(QAbstractSlider::SliderToMaximum);
+                return;
+            default:
+                break;
+        }
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     switch (event->key()) {
+        case Qt::Key_Up:
+            if (plain && caretOnEdgeLine(true)) {
+                if (m_history.Older()) {
+                    showHistoryEntry();
+                }
+                return;
+            }
+            QPlainTextEdit::keyPressEvent(event);
+            return;
+        case Qt::Key_Down:
+            if (plain && caretOnEdgeLine(false)) {
+                if (m_history.Newer()) {
+                    showHistoryEntry();
+                }
+                return;
+            }
+            QPlainTextEdit::keyPressEvent(event);
+            return;
         case Qt::Key_PageUp:
             if (m_history.Older()) {
                 showHistoryEntry();

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/session/CommandHistory.h"
+#include "core/commands/WordCompletion.h"
 
 class QLineEdit;
 
@@ -13,8 +15,10 @@ namespace kestrune {
 
 // The command box under the terminal: the player types commands here, Enter sends the whole
 // text, Ctrl+Enter starts another line of the same command, Page Up and Page Down walk the
-// history. What a sent command does is the session's business: the box hands it over as
-// Windows-1252 bytes with CR LF between lines.
+// history, as do Up and Down on the box's first and last line; Shift with Page Up, Page Down,
+// Home and End scrolls the output; Tab completes the word before the caret. What a sent command
+// does is the session's business: the box hands it over as Windows-1252 bytes with CR LF between
+// lines.
 class CommandBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -26,6 +30,11 @@ public:
     std::function<bool()> recordAllowed;
     // Receives the command text followed by CR LF.
     std::function<void(const std::string& command)> send;
+
+    // Shift+Page Up and the like scroll the output: a scroll bar action (QAbstractSlider's).
+    std::function<void(int action)> scrollOutput;
+    // The texts Tab takes its words from, the newest first (the recent output, the history).
+    std::function<std::vector<std::u32string>()> completionTexts;
 
     const CommandHistory& history() const { return m_history; }
     // The box's text as the session sees it: Windows-1252, CR LF between lines.
@@ -42,6 +51,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -49,9 +59,12 @@ protected:
 
 private:
     void showHistoryEntry();
+    bool complete();
+    bool caretOnEdgeLine(bool first) const;
     void sendText();
 
     CommandHistory m_history;
+    WordCompletion m_completion;
     QLineEdit* m_masked;
     bool m_forwarding = false;
 };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "app/session/Colors.h"
 #include "app/session/CommandBox.h"
 #include "app/session/CommandBoxSplitter.h"
+#include "app/session/FindBar.h"
 #include "app/session/TerminalView.h"
 #include "app/session/VirtualKeys.h"
 #include "app/shell/Application.h"
@@ -26,6 +28,7 @@
 #include "core/persistence/SettingsStore.h"
 #include "core/session/SessionFileBinding.h"
 #include "core/terminal/Terminal.h"
+#include "platform/secrets/QtKeychainSecretStore.h"
 
 namespace kestrune {
 
@@ -45,6 +48,16 @@ std::optional<QString> systemSaveDialog(QWidget* parent, const QString& title,
     return files.isEmpty() ? QString() : files.front();
 }
 
+SecretStore*& chosenSecretStore() {
+    static SecretStore* store = nullptr;
+    return store;
+}
+
+SecretStore& secretStore() {
+    static QtKeychainSecretStore keyring;
+    return chosenSecretStore() ? *chosenSecretStore() : keyring;
+}
+
 SessionWindow::SaveDialog& saveDialog() {
     static SessionWindow::SaveDialog dialog = systemSaveDialog;
     return dialog;
@@ -58,6 +71,10 @@ QString boxText(const std::string& clipboardText) {
 
 }  // namespace
 
+void SessionWindow::setSecretStore(SecretStore* store) {
+    chosenSecretStore() = store;
+}
+
 void SessionWindow::setSaveDialog(SaveDialog dialog) {
     saveDialog() = dialog ? std::move(dialog) : SaveDialog(systemSaveDialog);
 }
@@ -69,7 +86,9 @@ QString SessionWindow::saveFilter() {
 SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     : QWidget(parent), m_session(std::make_unique<Session>(std::move(socket))) {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_session->SetScheduler(&m_scheduler);
     m_session->Terminal().SetClipboard(&m_clipboard);
+    m_session->SetSecretStore(&secretStore());
 
     m_view = new TerminalView(m_session->Terminal(), this);
     m_view->openAddress = [](const std::string& address) { dialogServices().shellOpen(address); };
@@ -89,6 +108,12 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
         m_session->EvaluateCommand(command);
     };
     setFocusProxy(m_commandBox);
+    m_findBar = new FindBar(*m_view);
+    m_findBar->closed = [this] { m_commandBox->setFocus(Qt::OtherFocusReason); };
+    m_commandBox->scrollOutput = [this](int action) {
+        m_view->scrollBar()->triggerAction(static_cast<QAbstractSlider::SliderAction>(action));
+    };
+    m_commandBox->completionTexts = [this] { return completionTexts(); };
 
     // The window previews every key pressed in it, before the focused control sees it.
     m_view->installEventFilter(this);
@@ -123,8 +148,35 @@ bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
             vk != 0 && m_session->KeyDown(vk, shiftMaskFromQt(key->modifiers()))) {
             return true;
         }
+        if (key->key() == Qt::Key_F && key->modifiers() == Qt::ControlModifier) {
+            m_findBar->open();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::vector<std::u32string> SessionWindow::completionTexts() const {
+    // The last screens of output, the newest line first, then the commands typed lately.
+    constexpr std::int32_t kRecentLines = 1000;
+    const Terminal& t = m_session->Terminal();
+    std::vector<std::u32string> texts;
+    for (std::int32_t i = 0, line = t.LiveLine(t.LastRow()); i < kRecentLines; ++i) {
+        const ScreenLine& cells = t.Line(line);
+        std::u32string text;
+        for (std::int32_t c = 0; c < cells.Size(); ++c) {
+            const char32_t ch = cells.At(c).ch;
+            text.push_back(ch == 0 ? U' ' : ch);
+        }
+        texts.push_back(std::move(text));
+        line = line == 0 ? t.RingLines() - 1 : line - 1;
+    }
+    CommandHistory history = m_commandBox->history();
+    history.ResetDepth();
+    while (history.Older() && !history.Current().empty()) {
+        texts.push_back(fromCp1252(history.Current()).toStdU32String());
+    }
+    return texts;
 }
 
 void SessionWindow::applyAppearance() {
@@ -371,6 +423,10 @@ bool SessionWindow::Save(bool saveAs) {
 
 void SessionWindow::ShowOptions(int page) {
     m_session->ShowOptions(page);  // checks the page, then comes back to OptionsRequested
+}
+
+void SessionWindow::ShowTimers() {
+    showOptionPage(this, *m_session, 7);
 }
 
 namespace {

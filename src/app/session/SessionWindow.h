@@ -5,14 +5,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/session/Session.h"
 #include "platform/gui/QtClipboard.h"
+#include "platform/time/QtScheduler.h"
 
 namespace kestrune {
 
 class CommandBox;
 class CommandBoxSplitter;
+class FindBar;
 class TerminalView;
 
 // One session window: the terminal on top, the splitter bar, the command box at the bottom,
@@ -33,9 +37,13 @@ public:
     ~SessionWindow() override;
 
     Session& session() { return *m_session; }
+    // The keyring every new window's session keeps its stored login's password in; nullptr
+    // brings back the desktop keyring (QtKeychain). Tests give a fake.
+    static void setSecretStore(SecretStore* store);
     TerminalView* terminalView() const { return m_view; }
     CommandBox* commandBox() const { return m_commandBox; }
     CommandBoxSplitter* splitter() const { return m_splitter; }
+    FindBar* findBar() const { return m_findBar; }
 
     void Copy();
     void Cut();
@@ -49,6 +57,8 @@ public:
     // 0 connection dialog, 1-6 the editors, modally. Any other page raises error 5 (the
     // session's own rule, which scripts reach as well).
     void ShowOptions(int page);
+    // The rule organizer's timers page, modally (the menu's; scripts reach timers directly).
+    void ShowTimers();
     // Applies the session's command box appearance and palette after a file or a dialog
     // changed them.
     void applyAppearance();
@@ -111,6 +121,7 @@ private:
     std::string TrustedFingerprint(const std::string& host, std::int32_t port) override;
 
     void writeScreenDump();
+    std::vector<std::u32string> completionTexts() const;
     void followEcho();
     std::string fileText() const;
     void layOutGuarded();
@@ -120,10 +131,13 @@ private:
     void onResizeEnd(bool apply, int x, int y);
 
     QtClipboard m_clipboard;
+    // Declared before the session, which keeps a pointer to it, so it outlives the session.
+    QtScheduler m_scheduler;
     std::unique_ptr<Session> m_session;
     TerminalView* m_view = nullptr;
     CommandBoxSplitter* m_splitter = nullptr;
     CommandBox* m_commandBox = nullptr;
+    FindBar* m_findBar = nullptr;
     int m_commandBoxHeight = 73;  // 1095 twips
     int m_dragStarted = 0;
     bool m_layoutGuard = false;

@@ -18,6 +18,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/session/Colors.h"
 #include "app/session/VirtualKeys.h"
+#include "core/terminal/ScrollbackSearch.h"
 #include "core/terminal/Terminal.h"
 
 namespace kestrune {
@@ -108,7 +109,10 @@ QFont TerminalView::fontFor(const std::string& name, int pointSize, bool bold) {
 }
 
 TerminalView::TerminalView(Terminal& terminal, QWidget* parent)
-    : QWidget(parent), m_terminal(terminal), m_scroll(new QScrollBar(Qt::Vertical, this)) {
+    : QWidget(parent),
+      m_terminal(terminal),
+      m_split(terminal),
+      m_scroll(new QScrollBar(Qt::Vertical, this)) {
     setObjectName(QStringLiteral("Terminal"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -163,7 +167,15 @@ void TerminalView::applyPendingChanges() {
         m_ascent = QFontMetrics(m_font).ascent();
         m_inFont.clear();
     }
+    if ((changes & (Terminal::kContent | Terminal::kGeometry)) != 0 && textChanged) {
+        textChanged();
+    }
     syncScrollBar();
+    update();
+}
+
+void TerminalView::setSearch(const ScrollbackSearch* search) {
+    m_search = search;
     update();
 }
 
@@ -184,7 +196,9 @@ void TerminalView::placeScrollBar() {
 
 void TerminalView::resizeEvent(QResizeEvent*) {
     placeScrollBar();
+    const SplitScroll::Anchor anchor = m_split.Remember();
     m_terminal.Resize(width() - m_scroll->sizeHint().width(), height());
+    m_split.Restore(anchor, m_terminal);
 }
 
 void TerminalView::paintEvent(QPaintEvent*) {
@@ -204,25 +218,37 @@ void TerminalView::paintCells(QPainter& painter) {
     // One column past the screen when there is one, for the partly visible column at the edge.
     const int lastDrawn = std::min(m_terminal.LastColumn() + 1, Terminal::kMaxColumns - 1);
     std::vector<Cell> cells(static_cast<std::size_t>(lastDrawn) + 1);
+    // Per cell: 0 plain, 1 a search match, 2 the current match.
+    std::vector<std::uint8_t> marks(cells.size());
     for (int v = 0; v <= m_terminal.LastRow(); ++v) {
         const int y = v * cell.height;
         if (y > height()) {
             break;
         }
-        const ScreenLine& line = m_terminal.Line(m_terminal.ViewLine(v));
+        const std::int32_t ringLine = m_split.LineAt(v);
+        const ScreenLine& line = m_terminal.Line(ringLine);
         for (int c = 0; c <= lastDrawn; ++c) {
             cells[static_cast<std::size_t>(c)] = line.At(c);
         }
-        auto selected = [&](int c) { return selection && selection->Contains(v, c); };
+        markMatches(ringLine, marks);
+        // The selection lives in the scrolled view's rows, which the lower part does not show.
+        const bool lower = m_split.InLowerPart(v);
+        auto selected = [&](int c) { return !lower && selection && selection->Contains(v, c); };
+        auto markOf = [&](int c) { return marks[static_cast<std::size_t>(c)]; };
         for (int start = 0; start <= lastDrawn;) {
             const Style& style = cells[static_cast<std::size_t>(start)].style;
             const bool isSelected = selected(start);
+            const std::uint8_t mark = markOf(start);
             int end = start + 1;
             while (end <= lastDrawn && cells[static_cast<std::size_t>(end)].style == style &&
-                   selected(end) == isSelected) {
+                   selected(end) == isSelected && markOf(end) == mark) {
                 ++end;
             }
-            const CellColors colors = colorsOf(m_terminal, style, isSelected);
+            CellColors colors = colorsOf(m_terminal, style, isSelected);
+            if (mark != 0) {
+                colors = mark == 2 ? CellColors{Qt::black, QColor(255, 140, 0)}
+                                   : CellColors{Qt::black, QColor(255, 230, 80)};
+            }
             const QRect box(start * cell.width, y, (end - start) * cell.width, cell.height);
             painter.fillRect(box, colors.bg);
             painter.setPen(colors.fg);
@@ -236,6 +262,39 @@ void TerminalView::paintCells(QPainter& painter) {
             start = end;
         }
     }
+    if (m_split.Shown()) {
+        // The divider: the top edge of the live part.
+        const int y = m_split.UpperRows() * cell.height;
+        painter.fillRect(QRect(0, y - 1, m_scroll->x(), 2), QColor(160, 160, 160));
+    }
+}
+
+void TerminalView::markMatches(std::int32_t ringLine, std::vector<std::uint8_t>& marks) const {
+    std::fill(marks.begin(), marks.end(), std::uint8_t{0});
+    if (m_search == nullptr) {
+        return;
+    }
+    const auto [from, to] = m_search->MatchesOn(ringLine);
+    const auto limit = static_cast<std::int32_t>(marks.size());
+    for (std::size_t i = from; i < to; ++i) {
+        const ScrollbackSearch::Match& m = m_search->Matches()[i];
+        const std::uint8_t mark = m_search->Current() == i ? 2 : 1;
+        for (std::int32_t c = m.first; c < std::min(m.end, limit); ++c) {
+            marks[static_cast<std::size_t>(c)] = mark;
+        }
+    }
+}
+
+std::optional<CellPosition> TerminalView::cursorShown() const {
+    if (!m_split.Shown()) {
+        return m_terminal.CursorInView();
+    }
+    // Split, the cursor is in the live part or not on view.
+    const CellPosition cursor = m_terminal.Cursor();
+    if (!m_split.InLowerPart(cursor.row) || cursor.column > m_terminal.LastColumn()) {
+        return std::nullopt;
+    }
+    return cursor;
 }
 
 bool TerminalView::drawnInRun(char32_t ch) const {
@@ -290,7 +349,7 @@ void TerminalView::paintRunText(QPainter& painter, const ScreenLine& line, const
 }
 
 QRect TerminalView::cursorRect() const {
-    const auto pos = m_terminal.CursorInView();
+    const auto pos = cursorShown();
     if (!pos) {
         return {};
     }
@@ -303,7 +362,7 @@ QRect TerminalView::cursorRect() const {
 }
 
 void TerminalView::paintCursor(QPainter& painter) {
-    const auto pos = m_terminal.CursorInView();
+    const auto pos = cursorShown();
     if (!pos) {
         return;
     }
@@ -375,6 +434,12 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_End:
             m_scroll->triggerAction(QAbstractSlider::SliderToMaximum);
             return;
+        case Qt::Key_Escape:
+            if (m_terminal.ScrollValue() < 0) {
+                m_terminal.GotoBottom();  // closes the split
+                return;
+            }
+            break;
         default:
             break;
     }
@@ -392,6 +457,12 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
 // menu's Copy copies what was selected.
 void TerminalView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
+    // The lower part of the split shows the live rows where the whole live view shows them:
+    // closing the split there lets the selection and the menu work on what is under the pointer.
+    const int cellHeight = std::max(1, m_terminal.CharSize().height);
+    if (m_split.Shown() && m_split.InLowerPart(event->position().toPoint().y() / cellHeight)) {
+        m_terminal.GotoBottom();
+    }
     if (event->button() == Qt::RightButton) {
         return;
     }

@@ -4,11 +4,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/terminal/FontMetrics.h"
+#include "core/terminal/Screen.h"
+#include "core/terminal/SplitScroll.h"
 #include "core/terminal/TerminalObserver.h"
 
 class QMenu;
@@ -16,9 +21,8 @@ class QScrollBar;
 
 namespace kestrune {
 
+class ScrollbackSearch;
 class Terminal;
-class ScreenLine;
-struct Cell;
 
 // Paints a Terminal model and forwards mouse and key input to it. The model decides what the
 // screen holds, what is selected and where the cursor is; this widget draws cells in runs of
@@ -46,6 +50,14 @@ public:
     std::function<void()> paste;
     // A middle click: the primary selection goes to the command box, never out.
     std::function<void()> pastePrimary;
+
+    // Scrolled back, the view shows the split: the upper part where the player scrolled, the
+    // newest rows live below.
+    const SplitScroll& split() const { return m_split; }
+    // Matches to highlight (the find bar's); null for none.
+    void setSearch(const ScrollbackSearch* search);
+    // Called before a repaint after the screen's text changed, so that a search can follow it.
+    std::function<void()> textChanged;
 
     // The right-click menu for a point of the view: Copy (with a selection), Paste, Select All,
     // and Open Link when a web address is under the point. The caller owns it.
@@ -85,9 +97,13 @@ private:
     bool drawnInRun(char32_t ch) const;
     void paintCursor(QPainter& painter);
     QRect cursorRect() const;
+    std::optional<CellPosition> cursorShown() const;
+    void markMatches(std::int32_t ringLine, std::vector<std::uint8_t>& marks) const;
     void blink();
 
     Terminal& m_terminal;
+    SplitScroll m_split;
+    const ScrollbackSearch* m_search = nullptr;
     QScrollBar* m_scroll;
     QTimer m_blinkTimer;
     QFont m_font;

@@ -292,6 +292,8 @@ void MainWindow::createActions() {
         connect(*item.action, &QAction::triggered, this, page(item.page));
     }
 
+    m_sessionTimersAction = make(QStringLiteral("&Timers"), onActive(&SessionWindow::ShowTimers));
+
     m_sessionServerInfoAction = make(QStringLiteral("Server &information"), [this] {
         SessionWindow* s = activeSession();
         if (s == nullptr) {
@@ -371,7 +373,7 @@ void MainWindow::createMenus() {
 
     QMenu* session = menuBar()->addMenu(QStringLiteral("&Session"));
     session->addActions({m_sessionAliasesAction, m_sessionActionsAction, m_sessionSubstitutesAction,
-                         m_sessionKeyBindingsAction, m_sessionScriptAction});
+                         m_sessionTimersAction, m_sessionKeyBindingsAction, m_sessionScriptAction});
     session->addSeparator();
     session->addActions({m_sessionOptionsAction, m_sessionConnectionAction});
     session->addSeparator();
@@ -404,6 +406,7 @@ void MainWindow::updateMenus() {
           m_sessionOptionsAction, m_sessionConnectionAction, m_sessionServerInfoAction}) {
         a->setEnabled(has);
     }
+    m_sessionTimersAction->setEnabled(has);
 }
 
 void MainWindow::updateStatus() {

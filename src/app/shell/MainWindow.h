@@ -127,6 +127,7 @@ public:
     QAction* m_sessionAliasesAction = nullptr;
     QAction* m_sessionActionsAction = nullptr;
     QAction* m_sessionSubstitutesAction = nullptr;
+    QAction* m_sessionTimersAction = nullptr;
     QAction* m_sessionKeyBindingsAction = nullptr;
     QAction* m_sessionScriptAction = nullptr;
     QAction* m_sessionOptionsAction = nullptr;

@@ -52,6 +52,7 @@ void CommandHandler::Init(CommandSession& CommandSession) {
     aliases_.Init(CommandSession);
     actions_.Init(CommandSession);
     substitutes_.Init(CommandSession);
+    timers_.Init(CommandSession);
 }
 
 std::optional<std::string> CommandHandler::expandLine(std::string_view part) {

@@ -12,6 +12,7 @@
 #include "core/commands/CommandSession.h"
 #include "core/commands/MatchCollection.h"
 #include "core/commands/SubstituteCollection.h"
+#include "core/commands/TimerCollection.h"
 
 namespace kestrune {
 
@@ -42,6 +43,7 @@ public:
     AliasCollection& Aliases() { return aliases_; }
     ActionCollection& Actions() { return actions_; }
     SubstituteCollection& Substitutes() { return substitutes_; }
+    TimerCollection& Timers() { return timers_; }
     CommandScriptHost& Script() { return *script_; }
     // The real script host replaces the one that gives no result; it is initialised with the
     // session when Init has already run.
@@ -70,6 +72,7 @@ private:
     AliasCollection aliases_;
     ActionCollection actions_;
     SubstituteCollection substitutes_;
+    TimerCollection timers_;
     std::unique_ptr<CommandScriptHost> script_;
     std::function<void(std::int32_t)> beep_;
     std::int32_t nestingDepth_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,16 @@ struct SessionFileKeyBinding {
     std::string command;
 };
 
+// <timers>, after <keybindings>: a command run every interval seconds, or once.
+struct SessionFileTimer {
+    std::string name;
+    double interval = 1;  // seconds, 0.1 to 86400, tenths kept
+    std::string command;
+    bool enabled = true;
+    bool repeat = true;
+    bool offline = false;  // runs while disconnected too; the attribute only when set
+};
+
 inline constexpr int kPaletteSize = 16;
 
 // <ScrollbackLines value="N"/>: lines of screen and history the terminal keeps, written only
@@ -63,6 +74,8 @@ public:
     virtual std::vector<SessionFileRule> Rules(RuleKind kind) const = 0;
     virtual std::vector<SessionFileModule> Modules() const = 0;
     virtual std::vector<SessionFileKeyBinding> KeyBindings() const = 0;
+    // None: no <timers> element at all, so files without timers are written as before.
+    virtual std::vector<SessionFileTimer> Timers() const { return {}; }
 
     virtual std::int32_t DefaultColor() const = 0;
     virtual std::uint32_t Color(int index) const = 0;  // 0x00BBGGRR
@@ -85,6 +98,14 @@ public:
     virtual bool Tls() const { return false; }
     virtual std::string GmcpSupports() const { return {}; }
     virtual std::int32_t ScrollbackLines() const { return kDefaultScrollbackLines; }
+    // <Connection login="..." nameprompt="..." passwordprompt="...">: the character name of a
+    // stored login and the prompt patterns, each written only when not empty (a pattern is empty
+    // while it is the default).
+    virtual std::string Login() const { return {}; }
+    virtual std::string NamePrompt() const { return {}; }
+    virtual std::string PasswordPrompt() const { return {}; }
+    // <EchoColor value="#RRGGBB">, only when the echo has a colour of its own (0x00BBGGRR).
+    virtual std::optional<std::uint32_t> EchoColor() const { return std::nullopt; }
     virtual std::string WalkLetters() const = 0;
     virtual bool WalkLettersEnabled() const = 0;
 };
@@ -99,6 +120,8 @@ public:
     virtual void ApplyScriptChanges() = 0;
     // Replaces a binding with the same key and shift state.
     virtual void AddKeyBinding(const SessionFileKeyBinding& binding) = 0;
+    // Replaces a timer of the same name.
+    virtual void AddTimer(const SessionFileTimer& /*timer*/) {}
 
     virtual void SetWalkLetters(const std::string& letters) = 0;
     virtual void SetWalkLettersEnabled(bool enabled) = 0;
@@ -111,6 +134,11 @@ public:
     virtual void SetTls(bool /*tls*/) {}
     virtual void SetGmcpSupports(const std::string& /*packages*/) {}
     virtual void SetScrollbackLines(std::int32_t /*lines*/) {}
+    virtual void SetLogin(const std::string& /*name*/) {}
+    // An empty pattern is the default one.
+    virtual void SetNamePrompt(const std::string& /*pattern*/) {}
+    virtual void SetPasswordPrompt(const std::string& /*pattern*/) {}
+    virtual void SetEchoColor(std::uint32_t /*bgr*/) {}
 
     virtual void SetDefaultColor(std::int32_t index) = 0;
     virtual void SetColor(int index, std::uint32_t color) = 0;

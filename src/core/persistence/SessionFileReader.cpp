@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -121,6 +122,30 @@ void ReadKeyBinding(const pugi::xml_node& keybind, SessionFileTarget& target) {
     target.AddKeyBinding(binding);
 }
 
+// An interval outside 0.1..86400 seconds is brought to the nearer end; one that is no number
+// at all cannot be guessed and refuses the file, as a rule without its command does.
+void ReadTimer(const pugi::xml_node& timer, SessionFileTarget& target) {
+    SessionFileTimer t;
+    t.name = Attr(timer, "name");
+    const std::string interval = Attr(timer, "interval");
+    const std::optional<double> seconds = sessionfile::ReadDecimal(interval);
+    if (!seconds) {
+        throw std::runtime_error("The timer '" + t.name + "' has no valid interval: '" + interval +
+                                 "'.");
+    }
+    t.interval = std::clamp(*seconds, 0.1, 86400.0);
+    // Absent flags keep a timer's defaults: enabled and repeating.
+    const std::string enabled = Attr(timer, "enabled");
+    t.enabled = enabled.empty() || ToolBox::IsYes(enabled);
+    const std::string repeat = Attr(timer, "repeat");
+    t.repeat = repeat.empty() || ToolBox::IsYes(repeat);
+    t.offline = ToolBox::IsYes(Attr(timer, "offline"));
+    if (const pugi::xml_node event = timer.child("event")) {
+        t.command = TextOf(event);
+    }
+    target.AddTimer(t);
+}
+
 void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
     const pugi::xml_node walk = options.child("WalkLetters");
     Tolerant([&] {
@@ -153,6 +178,17 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
             }
         }
     });
+    if (const pugi::xml_node echo = options.child("EchoColor")) {
+        // "#RRGGBB"; anything else leaves the echo in the program's colour.
+        const std::string value = Attr(echo, "value");
+        if (value.size() == 7 && value[0] == '#' &&
+            value.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+            const auto rgb = static_cast<std::uint32_t>(std::stoul(value.substr(1), nullptr, 16));
+            Tolerant([&] {
+                target.SetEchoColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+            });
+        }
+    }
     if (const pugi::xml_node gmcp = options.child("gmcp")) {
         Tolerant([&] { target.SetGmcpSupports(Attr(gmcp, "supports")); });
     }
@@ -179,6 +215,9 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
         }
     });
     Tolerant([&] { target.SetTls(Attr(connection, "tls") == "yes"); });
+    Tolerant([&] { target.SetLogin(Attr(connection, "login")); });
+    Tolerant([&] { target.SetNamePrompt(Attr(connection, "nameprompt")); });
+    Tolerant([&] { target.SetPasswordPrompt(Attr(connection, "passwordprompt")); });
 }
 
 void ReadPalette(const pugi::xml_node& colors, SessionFileTarget& target) {
@@ -364,6 +403,15 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
         for (const pugi::xml_node keybind : bindings.children("keybind")) {
             Tolerant([&] { ReadKeyBinding(keybind, session); });
         }
+    }
+    try {
+        for (const pugi::xml_node timers : root.children("timers")) {
+            for (const pugi::xml_node timer : timers.children("timer")) {
+                ReadTimer(timer, session);
+            }
+        }
+    } catch (const std::exception& e) {
+        ThrowReadError(sessionfile::Describe(e));
     }
     ReadOptions(root.child("options"), session);
     ReadPalette(root.child("colors"), session);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -126,6 +127,10 @@ public:
 
     std::string Tag(std::string_view name, std::initializer_list<Attribute> attributes,
                     std::string_view close) {
+        return Tag(name, std::vector<Attribute>(attributes), close);
+    }
+    std::string Tag(std::string_view name, const std::vector<Attribute>& attributes,
+                    std::string_view close) {
         std::string tag = "<";
         tag += name;
         for (const auto& [attrName, value] : attributes) {
@@ -140,6 +145,9 @@ public:
     }
 
     void Empty(int depth, std::string_view name, std::initializer_list<Attribute> attributes) {
+        Line(depth, Tag(name, attributes, "/>"));
+    }
+    void Empty(int depth, std::string_view name, const std::vector<Attribute>& attributes) {
         Line(depth, Tag(name, attributes, "/>"));
     }
     void Open(int depth, std::string_view name, std::initializer_list<Attribute> attributes = {}) {
@@ -240,6 +248,44 @@ void WriteKeyBindings(Writer& w, const std::vector<SessionFileKeyBinding>& bindi
     w.Close(1, "keybindings");
 }
 
+void WriteTimers(Writer& w, const std::vector<SessionFileTimer>& timers) {
+    if (timers.empty()) {
+        return;
+    }
+    w.Open(1, "timers");
+    for (const auto& timer : timers) {
+        const std::string interval = sessionfile::FormatMeasure(timer.interval);
+        const std::string enabled = ToolBox::YesNo(timer.enabled);
+        const std::string repeat = ToolBox::YesNo(timer.repeat);
+        try {
+            if (timer.offline) {
+                w.Open(2, "timer",
+                       {{"name", timer.name},
+                        {"enabled", enabled},
+                        {"interval", interval},
+                        {"repeat", repeat},
+                        {"offline", "yes"}});
+            } else {
+                w.Open(2, "timer",
+                       {{"name", timer.name},
+                        {"enabled", enabled},
+                        {"interval", interval},
+                        {"repeat", repeat}});
+            }
+            std::string event = w.Tag("event", {{"format", "strict"}}, ">");
+            for (const auto piece : CdataPieces(timer.command)) {
+                AppendCdata(event, piece);
+            }
+            event += "</event>";
+            w.Line(3, event);
+        } catch (const NulInText&) {
+            RefuseNul("timer", timer.name);
+        }
+        w.Close(2, "timer");
+    }
+    w.Close(1, "timers");
+}
+
 void WritePalette(Writer& w, const SessionFileSource& session) {
     const std::string defaultColor = std::to_string(session.DefaultColor());
     w.Open(1, "colors", {{"default", defaultColor}});
@@ -274,11 +320,20 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string name = session.SessionName();
     const std::string host = session.Host();
     const std::string port = std::to_string(session.Port());
+    std::vector<Attribute> connection{{"name", name}, {"host", host}, {"port", port}};
     if (session.Tls()) {
-        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}, {"tls", "yes"}});
-    } else {
-        w.Empty(2, "Connection", {{"name", name}, {"host", host}, {"port", port}});
+        connection.push_back({"tls", "yes"});
     }
+    const std::string login = session.Login();
+    const std::string namePrompt = session.NamePrompt();
+    const std::string passwordPrompt = session.PasswordPrompt();
+    for (const Attribute optional : {Attribute{"login", login}, Attribute{"nameprompt", namePrompt},
+                                     Attribute{"passwordprompt", passwordPrompt}}) {
+        if (!optional.value.empty()) {
+            connection.push_back(optional);
+        }
+    }
+    w.Empty(2, "Connection", connection);
     if (const std::string supports = session.GmcpSupports(); !supports.empty()) {
         w.Empty(2, "gmcp", {{"supports", supports}});
     }
@@ -289,6 +344,12 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",
             {{"value", letters}, {"enabled", ToolBox::YesNo(session.WalkLettersEnabled())}});
+    if (const auto echo = session.EchoColor()) {
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", *echo & 0xFF, (*echo >> 8) & 0xFF,
+                      (*echo >> 16) & 0xFF);
+        w.Empty(2, "EchoColor", {{"value", rgb}});
+    }
     w.Close(1, "options");
 }
 
@@ -402,6 +463,7 @@ std::string SessionFileWriter::BuildText(const SessionFileSource& session) {
     }
     WriteModules(w, session.Modules());
     WriteKeyBindings(w, session.KeyBindings());
+    WriteTimers(w, session.Timers());
     WritePalette(w, session);
     WriteAppearance(w, session);
     WriteOptions(w, session);

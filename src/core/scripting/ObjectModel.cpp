@@ -13,6 +13,7 @@
 #include "core/scripting/JsonValues.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/scripting/ScriptValues.h"
+#include "core/scripting/TimerObjects.h"
 #include "core/session/OpenSessionList.h"
 #include "core/session/RulesOfKind.h"
 #include "core/session/Session.h"
@@ -517,11 +518,18 @@ public:
         LiveHost(*link_);
         return Cached<ScriptHostObject>(script_, link_);
     }
+    Variant timers() {
+        handler();
+        if (!timers_)
+            timers_ = MakeTimersObject(link_);
+        return Variant(timers_);
+    }
 
 private:
     std::shared_ptr<SessionLink> link_;
     Ref<vbs::Dispatch> rules_[3];
     Ref<vbs::Dispatch> script_;
+    Ref<vbs::Dispatch> timers_;
 };
 
 using CmdHandlerRow = Member<CmdHandlerObject>;
@@ -532,6 +540,8 @@ const CmdHandlerRow kCmdHandlerMembers[] = {
      [](CmdHandlerObject& c, InvokeKind, Args&) { return c.rules(RuleKind::Action); }},
     {u"Substitutes", Access::ReadOnly, 0, 0,
      [](CmdHandlerObject& c, InvokeKind, Args&) { return c.rules(RuleKind::Substitute); }},
+    {u"Timers", Access::ReadOnly, 0, 0,
+     [](CmdHandlerObject& c, InvokeKind, Args&) { return c.timers(); }},
     {u"Script", Access::ReadOnly, 0, 0,
      [](CmdHandlerObject& c, InvokeKind, Args&) { return c.script(); }},
     {u"WalkLetters", Access::ReadWrite, 0, 0,

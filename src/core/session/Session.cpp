@@ -9,6 +9,7 @@
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/PathTokens.h"
 #include "core/session/SessionFileBinding.h"
+#include "core/terminal/SplitScroll.h"
 #include "core/terminal/Terminal.h"
 
 namespace kestrune {
@@ -28,7 +29,14 @@ Session::Session(std::unique_ptr<Socket> socket)
     : socket_(std::move(socket)),
       terminal_(std::make_unique<kestrune::Terminal>()),
       script_(std::make_unique<ScriptModuleList>()),
-      appFolder_(pathtokens::ExecutableFolder()) {
+      appFolder_(pathtokens::ExecutableFolder()),
+      login_(
+          [this](std::string_view line) {
+              if (IsConnected()) {
+                  Send(line);
+              }
+          },
+          [this](const std::string& problem) { WriteStatus("\r\n#" + problem); }) {
     if (socket_) {
         socket_->SetListener(this);
     }
@@ -142,12 +150,15 @@ void Session::OnSocketConnect() {
     promptLine_.clear();
     afterPrompt_ = false;
     badGmcpLogged_ = false;
+    login_.Begin();
+    ReadLoginPassword();
     WriteStatus("\r\n#Connected to " + socket_->RemoteHost() + " port " +
                 std::to_string(socket_->RemotePort()) + ".");
     NotifyState();
 }
 
 void Session::OnSocketClose() {
+    login_.End();
     WriteStatus("\r\n#Connection closed.");
     if (socket_) {
         socket_->Close();
@@ -156,6 +167,7 @@ void Session::OnSocketClose() {
 }
 
 void Session::OnSocketError(const std::string& description) {
+    login_.End();
     WriteStatus("\r\n#Error: " + description + ".");
     if (socket_) {
         socket_->Close();
@@ -203,9 +215,17 @@ SocketState Session::State() const {
 
 void Session::SetConnectedWithoutSocket(std::function<void(std::string_view)> send) {
     socketlessSend_ = std::move(send);
+    CmdHandler().Timers().SetOnline(IsConnected());
+}
+
+void Session::SetScheduler(Scheduler* scheduler) {
+    scheduler_ = scheduler;
+    CmdHandler().Timers().SetScheduler(scheduler);
 }
 
 void Session::NotifyState() {
+    // Every change of the connection passes here: timers that need the server follow it.
+    CmdHandler().Timers().SetOnline(IsConnected());
     if (observer_) {
         observer_->ConnectionStateChanged(State());
     }
@@ -301,8 +321,12 @@ void Session::ShowIncoming(bool evenEmpty) {
     if (observer_) {
         observer_->TerminalWritten(text);
     }
-    if (JumpOnOutput) {
+    // Split, the lower part is live already and the upper stays where the player reads.
+    if (JumpOnOutput && !SplitScroll::Shown(*terminal_)) {
         terminal_->GotoBottom();
+    }
+    if (login_.Active()) {
+        login_.Scan(promptLine_, text);
     }
     const std::size_t lineEnd = text.rfind('\n');
     if (lineEnd == std::string::npos) {
@@ -397,10 +421,20 @@ void Session::EvaluateActions(const std::string& text) {
     }
 }
 
+namespace {
+
+// The echo in a 24-bit foreground of its own (SGR 38;2), the default foreground after it.
+std::string ColoredEcho(const std::string& text, std::uint32_t bgr) {
+    return "\x1b[38;2;" + std::to_string(bgr & 0xFF) + ";" + std::to_string((bgr >> 8) & 0xFF) +
+           ";" + std::to_string((bgr >> 16) & 0xFF) + "m" + text + "\x1b[39m";
+}
+
+}  // namespace
+
 void Session::EvaluateCommand(const std::string& command, const MatchCollection* matches) {
     const std::string text = CmdHandler().EvaluateAlias(command, true, matches);
     if (telnet_.LocalEcho()) {
-        WriteTerminal(text);
+        WriteTerminal(EchoColor ? ColoredEcho(text, *EchoColor) : text);
     }
     // Nothing is queued while disconnected: the echo is shown, nothing is sent.
     if (IsConnected() && !text.empty()) {
@@ -454,6 +488,72 @@ bool Session::KeyDown(int keyCode, int shift) {
     }
     EvaluateCommand(bindings.ItemCommand(static_cast<std::int16_t>(index), -1), nullptr);
     return true;
+}
+
+// ---- Stored login ------------------------------------------------------------------------
+
+std::string Session::SecretSession() const {
+    return sessionName_ + " (" + Host + " port " + std::to_string(Port) + ")";
+}
+
+void Session::ReadLoginPassword() {
+    const std::string key = SecretSession() + '\n' + login_.Name();
+    if (login_.Name().empty() || (login_.HasPassword() && key == passwordKey_)) {
+        return;
+    }
+    login_.SetPassword(std::nullopt);
+    if (secrets_ == nullptr) {
+        return;
+    }
+    login_.SetPasswordPending(true);
+    std::weak_ptr<bool> alive = alive_;
+    secrets_->Read(SecretSession(), login_.Name(), [this, alive, key](const SecretResult& result) {
+        if (alive.expired()) {
+            return;
+        }
+        if (result.status == SecretStatus::Ok) {
+            passwordKey_ = key;
+            login_.SetPassword(result.secret);
+            return;
+        }
+        login_.SetPasswordPending(false);
+        if (result.status == SecretStatus::Failed) {
+            WriteStatus("\r\n#The password could not be read from the keyring: " + result.message +
+                        ".");
+        }
+    });
+}
+
+void Session::StoreLoginPassword(const std::string& password, const std::string& previousSession,
+                                 const std::string& previousName) {
+    const std::string session = SecretSession();
+    const std::string& name = login_.Name();
+    passwordKey_ = session + '\n' + name;
+    login_.SetPassword(password);
+    if (secrets_ == nullptr) {
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    auto reportFailure = [this, alive](const char* what) {
+        return [this, alive, what](const SecretResult& result) {
+            if (!alive.expired() && result.status == SecretStatus::Failed) {
+                WriteStatus(std::string("\r\n#The password could not be ") + what +
+                            " the keyring: " + result.message + ".");
+            }
+        };
+    };
+    if ((!previousSession.empty() || !previousName.empty()) &&
+        (previousSession != session || previousName != name)) {
+        secrets_->Delete(previousSession, previousName, reportFailure("deleted from"));
+    }
+    if (name.empty()) {
+        return;
+    }
+    if (password.empty()) {
+        secrets_->Delete(session, name, reportFailure("deleted from"));
+    } else {
+        secrets_->Write(session, name, password, reportFailure("stored in"));
+    }
 }
 
 // ---- Command box, layout, saving and paths ------------------------------------------------

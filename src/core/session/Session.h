@@ -8,8 +8,11 @@
 #include <string_view>
 
 #include "core/commands/CommandSession.h"
+#include "core/ports/Scheduler.h"
+#include "core/ports/SecretStore.h"
 #include "core/ports/Socket.h"
 #include "core/session/SessionScriptHost.h"
+#include "core/session/StoredLogin.h"
 #include "core/telnet/TelnetLayer.h"
 #include "core/terminal/TerminalObserver.h"
 
@@ -101,6 +104,9 @@ public:
     std::string GmcpSupports;
     bool JumpOnOutput = false;
     bool JumpOnKeyPressed = false;
+    // The colour echoed commands are shown in (0x00BBGGRR); unset, they take the colour of the
+    // program's own text.
+    std::optional<std::uint32_t> EchoColor;
 
     const std::string& SessionName() const { return sessionName_; }
     // Also the window's caption.
@@ -163,6 +169,10 @@ public:
 
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     void SetRecentSessions(RecentSessionsSink* recent) { recent_ = recent; }
+    // The clock timers and reconnect waits run on; the caller keeps it alive. Without one
+    // (replay) nothing waits: what would be scheduled does not happen.
+    void SetScheduler(Scheduler* scheduler);
+    Scheduler* GetScheduler() const { return scheduler_; }
 
     // The incoming pipeline for one chunk: telnet layer, substitutes, terminal, GotoBottom,
     // actions. The socket's data arrival calls it; kestrune-cli replay hands it recorded chunks.
@@ -182,6 +192,21 @@ public:
 
     // With no socket: count as connected and record what would be sent (kestrune-cli replay).
     void SetConnectedWithoutSocket(std::function<void(std::string_view)> send);
+
+    // The stored login: the character name (the session file's login), the prompt patterns and
+    // the password, which comes from the keyring when a connection opens.
+    kestrune::StoredLogin& Login() { return login_; }
+    // The keyring that holds the password; none (kestrune-cli) keeps no password.
+    void SetSecretStore(SecretStore* store) { secrets_ = store; }
+    SecretStore* Secrets() const { return secrets_; }
+    // Where the password is filed in the keyring: this session (its name, host and port), so two
+    // sessions never share one; the name within it is the character name.
+    std::string SecretSession() const;
+    // The password the dialog was given: used from now on, and written to the keyring (an empty
+    // one deleted) under the current key; `previousSession`/`previousName` name an entry of an
+    // older key that is deleted. A failure of the keyring becomes a status line.
+    void StoreLoginPassword(const std::string& password, const std::string& previousSession = {},
+                            const std::string& previousName = {});
 
 private:
     void OnSocketConnect() override;
@@ -211,6 +236,8 @@ private:
     void EvaluateActions(const std::string& text);
     std::string WriteTerminal(std::string_view text);
     void Send(std::string_view bytes);
+    // Asks the keyring for the login's password when it is not known for the current key.
+    void ReadLoginPassword();
 
     std::unique_ptr<Socket> socket_;
     TelnetLayer telnet_;  // before the terminal, which points to it
@@ -222,6 +249,7 @@ private:
     std::string appFolder_;
     CmdBoxAppearance cmdBox_;
     SessionObserver* observer_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
     RecentSessionsSink* recent_ = nullptr;
     bool statusEndedOutput_ = false;  // the last thing shown was a whole status line
     std::function<void(std::string_view)> socketlessSend_;
@@ -233,6 +261,11 @@ private:
     int shownPieces_ = 0;
     std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the
                                       // current chunk that went through the stages
+    kestrune::StoredLogin login_;
+    SecretStore* secrets_ = nullptr;
+    std::string passwordKey_;  // the keyring key the login's known password belongs to
+    // Keyring answers that arrive after the session is gone find this expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kestrune

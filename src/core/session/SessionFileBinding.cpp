@@ -45,6 +45,17 @@ std::vector<SessionFileKeyBinding> SessionFileBinding::KeyBindings() const {
     return result;
 }
 
+std::vector<SessionFileTimer> SessionFileBinding::Timers() const {
+    const TimerCollection& timers = session_.CmdHandler().Timers();
+    std::vector<SessionFileTimer> result;
+    for (std::int32_t i = 0; i < timers.Count(); ++i) {
+        const Timer& t = timers.Item(i);
+        result.push_back(
+            {t.Name(), t.Interval(), t.Command(), t.Enabled(), t.Repeat(), t.RunOffline()});
+    }
+    return result;
+}
+
 std::int32_t SessionFileBinding::DefaultColor() const {
     return session_.Terminal().DefaultColor;
 }
@@ -74,6 +85,12 @@ double SessionFileBinding::CmdBoxHeight() const {
 }
 bool SessionFileBinding::JumpOnKeyPressed() const {
     return session_.JumpOnKeyPressed;
+}
+std::optional<std::uint32_t> SessionFileBinding::EchoColor() const {
+    return session_.EchoColor;
+}
+void SessionFileBinding::SetEchoColor(std::uint32_t bgr) {
+    session_.EchoColor = bgr;
 }
 bool SessionFileBinding::JumpOnOutput() const {
     return session_.JumpOnOutput;
@@ -116,6 +133,13 @@ void SessionFileBinding::AddKeyBinding(const SessionFileKeyBinding& binding) {
     session_.KeyBindings().Add(static_cast<std::int16_t>(binding.keyCode),
                                static_cast<std::int16_t>(binding.shift), binding.command);
 }
+void SessionFileBinding::AddTimer(const SessionFileTimer& timer) {
+    TimerCollection& timers = session_.CmdHandler().Timers();
+    timers.Add(timer.name, timer.interval, timer.command, timer.repeat);
+    Timer& added = timers.Item(timer.name);
+    added.SetRunOffline(timer.offline);
+    added.SetEnabled(timer.enabled);
+}
 void SessionFileBinding::SetWalkLetters(const std::string& letters) {
     session_.CmdHandler().WalkLetters = letters;
 }
@@ -139,6 +163,32 @@ void SessionFileBinding::SetHost(const std::string& host) {
 }
 void SessionFileBinding::SetPort(std::int32_t port) {
     session_.Port = port;
+}
+
+std::string SessionFileBinding::Login() const {
+    return session_.Login().Name();
+}
+
+std::string SessionFileBinding::NamePrompt() const {
+    const std::string& pattern = session_.Login().NamePrompt();
+    return pattern == StoredLogin::kDefaultNamePrompt ? std::string() : pattern;
+}
+
+std::string SessionFileBinding::PasswordPrompt() const {
+    const std::string& pattern = session_.Login().PasswordPrompt();
+    return pattern == StoredLogin::kDefaultPasswordPrompt ? std::string() : pattern;
+}
+
+void SessionFileBinding::SetLogin(const std::string& name) {
+    session_.Login().SetName(name);
+}
+
+void SessionFileBinding::SetNamePrompt(const std::string& pattern) {
+    session_.Login().SetNamePrompt(pattern);
+}
+
+void SessionFileBinding::SetPasswordPrompt(const std::string& pattern) {
+    session_.Login().SetPasswordPrompt(pattern);
 }
 
 void SessionFileBinding::SetTls(bool tls) {

@@ -18,6 +18,7 @@ public:
     std::vector<SessionFileRule> Rules(RuleKind kind) const override;
     std::vector<SessionFileModule> Modules() const override;
     std::vector<SessionFileKeyBinding> KeyBindings() const override;
+    std::vector<SessionFileTimer> Timers() const override;
     std::int32_t DefaultColor() const override;
     std::uint32_t Color(int index) const override;
     std::string FontName() const override;
@@ -29,12 +30,17 @@ public:
     double CmdBoxHeight() const override;
     bool JumpOnKeyPressed() const override;
     bool JumpOnOutput() const override;
+    std::optional<std::uint32_t> EchoColor() const override;
+    void SetEchoColor(std::uint32_t bgr) override;
     std::string SessionName() const override;
     std::string Host() const override;
     std::int32_t Port() const override;
     bool Tls() const override;
     std::string GmcpSupports() const override;
     std::int32_t ScrollbackLines() const override;
+    std::string Login() const override;
+    std::string NamePrompt() const override;
+    std::string PasswordPrompt() const override;
     std::string WalkLetters() const override;
     bool WalkLettersEnabled() const override;
 
@@ -42,6 +48,7 @@ public:
     void AddModule(const SessionFileModule& module) override;
     void ApplyScriptChanges() override;
     void AddKeyBinding(const SessionFileKeyBinding& binding) override;
+    void AddTimer(const SessionFileTimer& timer) override;
     void SetWalkLetters(const std::string& letters) override;
     void SetWalkLettersEnabled(bool enabled) override;
     void SetJumpOnKeyPressed(bool value) override;
@@ -53,6 +60,9 @@ public:
     void SetTls(bool tls) override;
     void SetGmcpSupports(const std::string& packages) override;
     void SetScrollbackLines(std::int32_t lines) override;
+    void SetLogin(const std::string& name) override;
+    void SetNamePrompt(const std::string& pattern) override;
+    void SetPasswordPrompt(const std::string& pattern) override;
     void SetDefaultColor(std::int32_t index) override;
     void SetColor(int index, std::uint32_t color) override;
     void SetFont(const std::string& name, std::int16_t size, bool bold) override;

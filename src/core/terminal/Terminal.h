@@ -139,6 +139,11 @@ public:
     std::string LiveRowText(std::int32_t row) const { return screen_.LiveRowText(row); }
     std::string LiveRowUtf8(std::int32_t row) const { return screen_.LiveRowUtf8(row); }
     std::string LiveRowStyles(std::int32_t row) const { return screen_.LiveRowStyles(row); }
+    // Counts that let a reader of the ring tell which lines may have changed since it last
+    // looked: lines scrolled into the history (each reused the oldest ring line), and layouts
+    // anew for a new width (after which no ring line holds what it held).
+    std::uint64_t LinesScrolled() const { return linesScrolled_; }
+    std::uint64_t Layouts() const { return layouts_; }
     // Bytes the screen's lines take, for measuring.
     std::size_t ScreenMemoryUse() const { return screen_.MemoryUse(); }
 
@@ -170,8 +175,14 @@ public:
 private:
     // ScreenListener, for the screen and the selection.
     void Notify(unsigned changes) override;
-    void LineReused(std::int32_t ringLine) override { selection_.LineReused(ringLine); }
-    void Rewrapped() override { selection_.Clear(); }
+    void LineReused(std::int32_t ringLine) override {
+        ++linesScrolled_;
+        selection_.LineReused(ringLine);
+    }
+    void Rewrapped() override {
+        ++layouts_;
+        selection_.Clear();
+    }
 
     // Runs one write: the change notification is left to the outermost write, so a handler that
     // writes again from inside (a telnet reply's, say) adds to the one notification.
@@ -194,6 +205,8 @@ private:
     std::vector<TerminalObserver*> observers_;
     std::optional<CellSize> areaSize_;  // pixels; unset until the view reports a size
 
+    std::uint64_t linesScrolled_ = 0;
+    std::uint64_t layouts_ = 0;
     unsigned pending_ = 0;  // Change bits gathered inside a write
     bool writing_ = false;
 };

@@ -162,6 +162,28 @@ TEST_F(OptionsDialogTest, TextAndBackColourTheCommandBoxAndTheExample) {
     EXPECT_TRUE(dialog.m_example->styleSheet().contains("background-color: #0000ff"));
 }
 
+TEST_F(OptionsDialogTest, EchoColourIsOffUntilTickedOrChosenAndAppliesAtOnce) {
+    EXPECT_FALSE(dialog.m_echoColorBox->isChecked());
+    EXPECT_FALSE(session.EchoColor);
+    dialog.m_echoColorBox->setChecked(true);  // the colour on the button, amber
+    EXPECT_EQ(session.EchoColor, 0x0060D7FFu);
+    dialog.m_echoColorBox->setChecked(false);
+    EXPECT_FALSE(session.EchoColor);
+    // Choosing a colour ticks the box; cancelling the colour dialog changes nothing.
+    services.colorAnswer = QColor(Qt::cyan);
+    QTest::mouseClick(dialog.m_echoColorButton, Qt::LeftButton);
+    EXPECT_TRUE(dialog.m_echoColorBox->isChecked());
+    EXPECT_EQ(session.EchoColor, 0xFFFF00u);
+    services.colorAnswer.reset();
+    QTest::mouseClick(dialog.m_echoColorButton, Qt::LeftButton);
+    EXPECT_EQ(session.EchoColor, 0xFFFF00u);
+    // Bound again, the dialog shows what the session holds.
+    OptionsDialog again;
+    again.BindTo(&session, options);
+    EXPECT_TRUE(again.m_echoColorBox->isChecked());
+    EXPECT_TRUE(again.m_echoColorButton->styleSheet().contains("#00ffff"));
+}
+
 TEST(OptionsExample, TakesTheFaceOfTheOwnersCommandBox) {
     Session session;
     SessionOptions options(session);

@@ -382,15 +382,22 @@ TEST(SessionConnection, AtMostOneMegabyteWaitsToBeSent) {
 // Without the jump, a new line moves the view one line further back, so it keeps showing the
 // same lines.
 TEST(SessionPipeline, JumpOptionsReturnTheViewToTheLiveScreen) {
+    // Scrolled back, a view of 25 rows is split and its lower part shows the output live, so
+    // "jump on output" leaves the upper part where it is; a view too short to split jumps.
     struct Case {
         bool jumpOnOutput, jumpOnKeyPressed;
+        std::int32_t rows;
         std::int32_t afterOutput, afterKey;
     };
-    const Case cases[] = {{false, false, -6, -5}, {true, false, 0, -5}, {false, true, -6, 0}};
+    const Case cases[] = {{false, false, 25, -6, -5},
+                          {true, false, 25, -6, -5},
+                          {true, false, 5, 0, -5},
+                          {false, true, 25, -6, 0}};
     for (const auto& c : cases) {
         Fixture f;
         f.session->JumpOnOutput = c.jumpOnOutput;
         f.session->JumpOnKeyPressed = c.jumpOnKeyPressed;
+        f.session->Terminal().SetScreenSize(80, c.rows);
         f.Connected();
         f.socket->Arrive(std::string(40, '\n'));
         Terminal& terminal = f.session->Terminal();
@@ -545,6 +552,53 @@ TEST(SessionFile, TlsAndGmcpSupportsRoundTrip) {
         EXPECT_EQ(loaded.GmcpSupports, saved.GmcpSupports);
     }
     std::remove(file.c_str());
+}
+
+// The echo's own colour is written as #RRGGBB only when set; a value that is no colour is
+// ignored and leaves the echo as it was.
+TEST(SessionFile, EchoColorIsStoredOnlyWhenSet) {
+    const std::string file = "/tmp/kestrune-session-" + std::to_string(::getpid()) + "-echo.xml";
+    for (const std::optional<std::uint32_t> color :
+         {std::optional<std::uint32_t>(0x0060D7FF), std::optional<std::uint32_t>()}) {
+        Session saved;
+        saved.EchoColor = color;
+        ASSERT_TRUE(SaveSessionFile(file, saved));
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text.find("<EchoColor value=\"#FFD760\"/>") != std::string::npos,
+                  color.has_value());
+        EXPECT_EQ(text.find("EchoColor") != std::string::npos, color.has_value());
+        Session loaded;
+        ASSERT_TRUE(LoadSessionFile(file, loaded));
+        EXPECT_EQ(loaded.EchoColor, color);
+    }
+    for (const char* bad : {"FFD760", "#FFD76", "#GGD760", ""}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(file) << "<savefile><options><EchoColor value=\"" << bad
+                            << "\"/></options></savefile>";
+        Session loaded;
+        ASSERT_TRUE(LoadSessionFile(file, loaded));
+        EXPECT_FALSE(loaded.EchoColor);
+    }
+    std::remove(file.c_str());
+}
+
+TEST(SessionCommands, EchoTakesItsOwnColourOnlyWhenOneIsSet) {
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set);
+        Session session;
+        session.Terminal().Write("\x1b[32mserver\r\n");
+        if (set) {
+            session.EchoColor = 0x0060D7FF;  // #FFD760
+        }
+        session.EvaluateCommand("look\r\n");
+        session.Terminal().Write("more\r\n");
+        // The echo in its colour, and neither the server's colour nor its next text changed.
+        // Unset, the echo is in the program's own default colour, 7.
+        EXPECT_EQ(session.Terminal().LiveRowStyles(1),
+                  set ? "0-3:#ffd760/0/- 4-79:0/0/-" : "0-3:7/0/- 4-79:0/0/-");
+        EXPECT_EQ(session.Terminal().LiveRowStyles(2), "0-3:2/0/- 4-79:0/0/-");
+    }
 }
 
 TEST(SessionConnection, TlsSessionConnectsWithTlsAndNamesARefusedCertificate) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LoginServer.h"
 #include "support/RunProcess.h"
 #include "support/ScriptedServer.h"
 
@@ -143,6 +144,46 @@ TEST(DesktopEndToEnd, ConnectTypeAndSeeTheReply) {
     EXPECT_TRUE(waitForText(dump, "You see a red door.")) << readFile(dump);
     EXPECT_TRUE(program.running());
     EXPECT_EQ(server.Failure(), "");
+    fs::remove_all(dir);
+}
+
+// A session file's character name and the password typed into the connection dialog log in to
+// a server that checks both. The program gets a session bus address that leads nowhere, so no
+// keyring is reached (nor started) and the typed password is used from memory.
+TEST(DesktopEndToEnd, StoredLoginLogsIn) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    const fs::path dir =
+        fs::temp_directory_path() / ("kestrune-e2e-login-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "config");
+
+    test::LoginServer server("Bob", "s3cret");
+    server.Start(60s);
+    std::string text = readFile(sessionFile(dir, server.port()));
+    const std::string end = "port=\"" + std::to_string(server.port()) + "\"";
+    text.insert(text.find(end) + end.size(), " login=\"Bob\"");
+    const fs::path file = dir / "login.xml";
+    std::ofstream(file, std::ios::binary) << text;
+
+    const fs::path dump = dir / "screen.txt";
+    Program program(KESTRUNE_BINARY_DIR "/bin/kestrune", {file.string()},
+                    {"KESTRUNE_CONFIG_DIR=" + (dir / "config").string(),
+                     "KESTRUNE_SCREEN_DUMP=" + dump.string(), "SDL_AUDIODRIVER=dummy",
+                     "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (dir / "no-bus").string()});
+    ASSERT_TRUE(program.running());
+
+    const std::string dialog =
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Connection$"});
+    ASSERT_FALSE(dialog.empty());
+    xdotool({"windowfocus", "--sync", dialog});
+    xdotool({"key", "--clearmodifiers", "alt+w"});  // the password field
+    xdotool({"type", "--delay", "20", "s3cret"});
+    xdotool({"key", "--clearmodifiers", "Return"});
+
+    EXPECT_EQ(server.WaitOutcome(30s), "welcome");
+    ASSERT_TRUE(waitForText(dump, "Welcome back, Bob!")) << readFile(dump);
+    EXPECT_EQ(server.Lines(), (std::vector<std::string>{"Bob", "s3cret"}));
+    EXPECT_EQ(readFile(dump).find("s3cret"), std::string::npos) << readFile(dump);
     fs::remove_all(dir);
 }
 

@@ -48,8 +48,7 @@ public:
     ConsoleObserver(QCoreApplication& app, InputReader& input) : m_app(app), m_input(input) {}
 
     void TerminalWritten(std::string_view plainText) override {
-        const std::string utf8 = text::Windows1252ToUtf8(plainText);
-        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+        std::fwrite(plainText.data(), 1, plainText.size(), stdout);
         std::fflush(stdout);
     }
 
@@ -138,14 +137,11 @@ private:
         }
     }
 
-    // A terminal types UTF-8, which becomes the core's code page as in the command box; input
-    // that is not UTF-8 (a file in Windows-1252, say) already is in that code page and goes as it
-    // stands, rather than with its accented letters turned into "?".
+    // A terminal types UTF-8, the core's own text; input that is not UTF-8 (a file in
+    // Windows-1252, say) is read in that code page, rather than with its accented letters lost.
     void sendLine(const std::string& line) {
         m_session.EvaluateCommand(
-            (text::IsUtf8(line) ? text::Utf8ToWindows1252(line, text::Utf8Check::Lenient) : line) +
-                "\r\n",
-            nullptr);
+            (text::IsUtf8(line) ? line : text::Windows1252ToUtf8(line)) + "\r\n", nullptr);
     }
 
     Session& m_session;

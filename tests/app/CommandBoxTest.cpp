@@ -97,13 +97,13 @@ TEST_F(CommandBoxFixture, WhileTheServerEchoesNothingIsRecorded) {
     EXPECT_EQ(box.toPlainText(), QStringLiteral("look"));
 }
 
-TEST_F(CommandBoxFixture, TypedUnicodeBecomesWindows1252) {
-    box.setPlainText(QStringLiteral("\u00A35 \u20AC \u4E2D"));
+TEST_F(CommandBoxFixture, TypedUnicodeReachesTheSessionAsUtf8) {
+    box.setPlainText(QStringLiteral("\u00A35 \u20AC \u4E2D \U0001F600"));
     key(Qt::Key_End, Qt::ControlModifier);
     key(Qt::Key_Return);
     EXPECT_EQ(sent.back(),
-              "\xA3"
-              "5 \x80 ?\r\n");
+              "\u00A3"
+              "5 \u20AC \u4E2D \U0001F600\r\n");
 }
 
 }  // namespace

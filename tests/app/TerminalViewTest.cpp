@@ -173,9 +173,10 @@ TEST_F(TerminalViewTest, CtrlBreakSendsATelnetBreakAndCharactersGoToKeyPressed) 
     QApplication::sendEvent(&view, &ctrlBreak);
     QTest::keyClick(&view, Qt::Key_E, Qt::NoModifier);
     QKeyEvent accented(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u00E9"));
-    QApplication::sendEvent(&view, &accented);  // Windows-1252 0xE9
+    QApplication::sendEvent(&view, &accented);
     EXPECT_EQ(replies, std::vector<std::string>{"\xFF\xF3"});
-    EXPECT_EQ(typed, (std::vector<int>{'e', 0xE9}));
+    // A character goes over as its UTF-8, a byte a key; the session sends it once it is whole.
+    EXPECT_EQ(typed, (std::vector<int>{'e', 0xC3, 0xA9}));
     terminal.RemoveObserver(&wiring);
 }
 

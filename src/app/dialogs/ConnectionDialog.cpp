@@ -125,13 +125,13 @@ std::optional<std::int32_t> ConnectionDialog::parsePort(const QString& text) {
 void ConnectionDialog::BindTo(Session& session) {
     m_session = &session;
     m_port->setText(QString::number(session.Port));
-    m_host->setText(fromCp1252(session.Host));
-    m_name->setText(fromCp1252(session.SessionName()));
+    m_host->setText(QString::fromStdString(session.Host));
+    m_name->setText(QString::fromStdString(session.SessionName()));
     m_tls->setChecked(session.Tls);
     const StoredLogin& login = session.Login();
-    m_login->setText(fromCp1252(login.Name()));
-    m_namePrompt->setText(fromCp1252(login.NamePrompt()));
-    m_passwordPrompt->setText(fromCp1252(login.PasswordPrompt()));
+    m_login->setText(QString::fromStdString(login.Name()));
+    m_namePrompt->setText(QString::fromStdString(login.NamePrompt()));
+    m_passwordPrompt->setText(QString::fromStdString(login.PasswordPrompt()));
     m_namePrompt->setCursorPosition(0);  // a long pattern shows its beginning
     m_passwordPrompt->setCursorPosition(0);
     askKeyring();
@@ -170,7 +170,7 @@ void ConnectionDialog::askKeyring() {
         }
         switch (r.status) {
             case SecretStatus::Ok:
-                self->m_storedPassword = fromCp1252(r.secret);
+                self->m_storedPassword = QString::fromStdString(r.secret);
                 if (!self->m_password->isModified()) {
                     self->m_password->setText(self->m_storedPassword);
                 }
@@ -184,7 +184,7 @@ void ConnectionDialog::askKeyring() {
                 self->m_keyring->setText(
                     QStringLiteral("The keyring could not be read (%1), so the password field "
                                    "shows no stored password.")
-                        .arg(fromCp1252(r.message)));
+                        .arg(QString::fromStdString(r.message)));
                 break;
         }
     });
@@ -193,13 +193,13 @@ void ConnectionDialog::askKeyring() {
 bool ConnectionDialog::promptsValid() {
     for (QLineEdit* edit : {m_namePrompt, m_passwordPrompt}) {
         regex::RegExp pattern;
-        pattern.SetPattern(toCp1252(edit->text()));
+        pattern.SetPattern(edit->text().toStdString());
         try {
             pattern.Compile();
         } catch (const regex::RegexError& e) {
             showMessage(this, QMessageBox::Warning,
                         QStringLiteral("The prompt pattern is not a valid regular expression: %1")
-                            .arg(fromCp1252(e.what())));
+                            .arg(QString::fromStdString(e.what())));
             edit->setFocus();
             return false;
         }
@@ -229,19 +229,20 @@ void ConnectionDialog::storeValues() {
     if (const auto port = parsePort(m_port->text())) {
         m_session->Port = *port;
     }
-    m_session->Host = toCp1252(m_host->text());
+    m_session->Host = m_host->text().toStdString();
     m_session->Tls = m_tls->isChecked();
-    m_session->SetSessionName(toCp1252(m_name->text()));
+    m_session->SetSessionName(m_name->text().toStdString());
     StoredLogin& login = m_session->Login();
-    login.SetName(toCp1252(m_login->text().trimmed()));
-    login.SetNamePrompt(toCp1252(m_namePrompt->text()));
-    login.SetPasswordPrompt(toCp1252(m_passwordPrompt->text()));
+    login.SetName(m_login->text().trimmed().toStdString());
+    login.SetNamePrompt(m_namePrompt->text().toStdString());
+    login.SetPasswordPrompt(m_passwordPrompt->text().toStdString());
     // A typed password is stored; one left as the keyring gave it moves along when the session
     // or the character it is filed under changed.
     const bool keyChanged =
         m_session->SecretSession() != m_secretSession || login.Name() != m_secretName;
     if (m_password->isModified() || (keyChanged && !m_password->text().isEmpty())) {
-        m_session->StoreLoginPassword(toCp1252(m_password->text()), m_secretSession, m_secretName);
+        m_session->StoreLoginPassword(m_password->text().toStdString(), m_secretSession,
+                                      m_secretName);
         // Stored once: closing after the button stores the values again.
         m_secretSession = m_session->SecretSession();
         m_secretName = login.Name();

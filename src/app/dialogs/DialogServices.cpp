@@ -10,8 +10,6 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "base/text/Convert.h"
-
 namespace kestrune {
 
 namespace {
@@ -20,7 +18,7 @@ DialogServices defaults() {
     DialogServices s;
     s.beep = [](int) { QApplication::beep(); };
     s.shellOpen = [](const std::string& path) -> std::int32_t {
-        const QString target = fromCp1252(path);
+        const QString target = QString::fromStdString(path);
         const QUrl url =
             QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
         return QDesktopServices::openUrl(url) ? 0 : kNoAssociation;
@@ -28,7 +26,8 @@ DialogServices defaults() {
     s.registerScriptFileType = [](const std::string&) {};
     s.runProgram = [](const std::string& program, const std::string& argument) {
         // Program and argument travel as a list: no shell re-splits paths with blanks.
-        if (!QProcess::startDetached(fromCp1252(program), {fromCp1252(argument)}))
+        if (!QProcess::startDetached(QString::fromStdString(program),
+                                     {QString::fromStdString(argument)}))
             showMessage(nullptr, QMessageBox::Warning, QStringLiteral("Could not find program."));
     };
     s.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& text,
@@ -97,15 +96,6 @@ DialogServices setDialogServices(DialogServices services) {
 QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon,
                                         const QString& text, QMessageBox::StandardButtons buttons) {
     return current().message(parent, icon, text, buttons);
-}
-
-// The base layer's one table, so the dialogs, the media paths and the scripts agree on every byte.
-QString fromCp1252(const std::string& bytes) {
-    return QString::fromStdU16String(text::Windows1252ToUtf16(bytes));
-}
-
-std::string toCp1252(const QString& text) {
-    return text::Utf16ToWindows1252(text.toStdU16String());
 }
 
 }  // namespace kestrune

@@ -55,8 +55,4 @@ QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon,
                                         const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-// Byte strings of the core are Windows-1252; these convert at the widget edge.
-QString fromCp1252(const std::string& bytes);
-std::string toCp1252(const QString& text);
-
 }  // namespace kestrune

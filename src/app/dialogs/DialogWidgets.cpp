@@ -38,18 +38,18 @@ int twips(const QWidget* widget, int twipValue) {
 }
 
 QString listCommandText(const std::string& command) {
-    return fromCp1252(command).replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    return QString::fromStdString(command).replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
 }
 
 QString editorText(const std::string& command) {
-    return fromCp1252(command).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QString::fromStdString(command).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 std::string commandFromEditor(const QString& text) {
     QString crlf = text;
     crlf.remove(QLatin1Char('\r'));
     crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return toCp1252(crlf);
+    return crlf.toStdString();
 }
 
 void insertEscapeOnEscapeKey(QPlainTextEdit* box) {

@@ -6,7 +6,7 @@
 
 // The narrow views the editors have of the session they edit. Each dialog sees only what it
 // changes; SessionEditTargets adapts the core's session, rule collections, key bindings, terminal
-// and script modules to them. Texts are the core's Windows-1252 byte strings; commands hold
+// and script modules to them. Texts are the core's UTF-8 strings; commands hold
 // CR LF between lines. A rejected pattern throws kestrune::Error 0x8004000A.
 
 namespace kestrune {

@@ -121,8 +121,8 @@ void KeyBindingsDialog::RefreshList() {
     m_selecting = false;
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem* row = m_list->topLevelItem(i);
-        row->setText(0, fromCp1252(m_bindings->GetKeyCombination(m_bindings->KeyCode(i),
-                                                                 m_bindings->Shift(i))));
+        row->setText(0, QString::fromStdString(m_bindings->GetKeyCombination(
+                            m_bindings->KeyCode(i), m_bindings->Shift(i))));
         row->setText(1, listCommandText(m_bindings->Command(i)));
         row->setData(0, kKeyRole, i);
     }
@@ -170,7 +170,7 @@ void KeyBindingsDialog::LoadEditor() {
     m_editKeyCode = m_bindings->KeyCode(index);
     m_editShift = m_bindings->Shift(index);
     m_keyCombination->setText(
-        fromCp1252(m_bindings->GetKeyCombination(m_editKeyCode, m_editShift)));
+        QString::fromStdString(m_bindings->GetKeyCombination(m_editKeyCode, m_editShift)));
     m_commands->setPlainText(editorText(m_bindings->Command(index)));
     m_deleteButton->setEnabled(true);
     m_editIndex = index;
@@ -228,9 +228,9 @@ bool KeyBindingsDialog::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             m_editKeyCode = captured.keyCode;
             m_editShift = captured.shift;
-            m_keyCombination->setText(
-                fromCp1252(m_bindings ? m_bindings->GetKeyCombination(m_editKeyCode, m_editShift)
-                                      : std::string()));
+            m_keyCombination->setText(QString::fromStdString(
+                m_bindings ? m_bindings->GetKeyCombination(m_editKeyCode, m_editShift)
+                           : std::string()));
             return true;
         }
         default:

@@ -198,7 +198,7 @@ QWidget* OptionsDialog::buildMiscPage() {
     // Only the player's typing changes the letters, not BindTo filling the box.
     connect(m_walkLetters, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_options)
-            m_options->SetWalkLetters(toCp1252(text));
+            m_options->SetWalkLetters(text.toStdString());
     });
     auto* row = new QHBoxLayout;
     row->addWidget(m_speedWalk);
@@ -218,7 +218,7 @@ void OptionsDialog::BindTo(Session* session, OptionsEditTarget& options) {
     m_jumpOnKeyPress->setChecked(options.JumpOnKeyPressed());
     m_jumpOnOutput->setChecked(options.JumpOnOutput());
     m_speedWalk->setChecked(options.WalkLettersEnabled());
-    m_walkLetters->setText(fromCp1252(options.WalkLetters()));
+    m_walkLetters->setText(QString::fromStdString(options.WalkLetters()));
     m_tabWidth->setValue(options.TabWidth());
     m_tabWidthValue->setText(QString::number(m_tabWidth->value()));
     m_scrollback->setValue(options.ScrollbackLines());
@@ -277,7 +277,7 @@ void OptionsDialog::colorBoxClicked(int index) {
 void OptionsDialog::changeFont() {
     if (!m_options)
         return;
-    QFont initial(fromCp1252(m_options->FontName()));
+    QFont initial(QString::fromStdString(m_options->FontName()));
     initial.setPointSize(std::clamp<int>(m_options->FontSize(), kMinFontSize, kMaxFontSize));
     initial.setBold(m_options->FontBold());
     initial.setItalic(false);
@@ -286,7 +286,8 @@ void OptionsDialog::changeFont() {
     if (!chosen)
         return;
     const int size = std::clamp(chosen->pointSize(), kMinFontSize, kMaxFontSize);
-    m_options->SetFont(toCp1252(chosen->family()), static_cast<std::int16_t>(size), chosen->bold());
+    m_options->SetFont(chosen->family().toStdString(), static_cast<std::int16_t>(size),
+                       chosen->bold());
 }
 
 void OptionsDialog::chooseCmdBoxColor(bool text) {

@@ -240,8 +240,8 @@ void RuleOrganizerDialog::LoadEditor() {
     m_active->setChecked(rule.enabled);
     m_caseSensitive->setChecked(rule.caseSensitive);
     m_simpleSyntax->setChecked(rule.simple);
-    m_pattern->setText(fromCp1252(rule.pattern));
-    m_name->setText(fromCp1252(rule.name));
+    m_pattern->setText(QString::fromStdString(rule.pattern));
+    m_name->setText(QString::fromStdString(rule.name));
     m_commands->setPlainText(editorText(rule.command));
     m_deleteButton->setEnabled(true);
     m_editIndex = index;
@@ -250,8 +250,8 @@ void RuleOrganizerDialog::LoadEditor() {
 void RuleOrganizerDialog::ApplyEdits() {
     if (!m_collection || !m_editPending)
         return;
-    const std::string name = toCp1252(m_name->text());
-    const std::string pattern = toCp1252(m_pattern->text());
+    const std::string name = m_name->text().toStdString();
+    const std::string pattern = m_pattern->text().toStdString();
     if (trimmedSpaces(name + pattern).empty()) {
         if (!name.empty())
             dialogServices().beep(2);
@@ -315,8 +315,8 @@ void RuleOrganizerDialog::RefreshList() {
             row->setData(0, kKeyRole, i + 1);
         }
         const RuleFields rule = m_collection->Item(i);
-        row->setText(0, fromCp1252(rule.name));
-        row->setText(1, fromCp1252(rule.pattern));
+        row->setText(0, QString::fromStdString(rule.name));
+        row->setText(1, QString::fromStdString(rule.pattern));
         row->setText(2, listCommandText(rule.command));
         row->setText(kPriorityColumn, priorityText(i + 1));
     }

@@ -156,8 +156,8 @@ void ScriptManagerDialog::fillRows() {
     m_list->clear();
     for (std::int32_t i = 0; i < m_scripts->Count(); ++i) {
         const ScriptModuleFields module = m_scripts->Module(i);
-        m_list->addTopLevelItem(
-            makeRow(fromCp1252(module.name), fromCp1252(module.fileName), module.enabled));
+        m_list->addTopLevelItem(makeRow(QString::fromStdString(module.name),
+                                        QString::fromStdString(module.fileName), module.enabled));
     }
     m_filling = false;
 }
@@ -168,7 +168,7 @@ void ScriptManagerDialog::writeRowsBack() {
     // Add moves a module of the same name to the end, so the list ends in the rows' order.
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = m_list->topLevelItem(i);
-        m_scripts->Add({toCp1252(row->text(0)), toCp1252(row->text(kPathColumn)),
+        m_scripts->Add({row->text(0).toStdString(), row->text(kPathColumn).toStdString(),
                         row->checkState(0) == Qt::Checked});
     }
 }
@@ -184,7 +184,8 @@ void ScriptManagerDialog::AddScript() {
         dialogServices().chooseOpenFile(this, QStringLiteral("Open"), kScriptFilter);
     if (path.isEmpty())
         return;
-    m_scripts->Add({toCp1252(moduleName(path)), m_scripts->CollapsePath(toCp1252(path)), true});
+    m_scripts->Add(
+        {moduleName(path).toStdString(), m_scripts->CollapsePath(path.toStdString()), true});
     fillRows();
 }
 
@@ -192,7 +193,7 @@ void ScriptManagerDialog::RemoveScript() {
     QTreeWidgetItem* row = selectedRow();
     if (!row || !m_scripts)
         return;
-    m_scripts->Remove(toCp1252(row->text(0)));
+    m_scripts->Remove(row->text(0).toStdString());
     fillRows();
 }
 
@@ -201,7 +202,7 @@ void ScriptManagerDialog::EditScript() {
     if (!row || !m_scripts)
         return;
     // The row's own path: after the arrows the rows no longer follow the module list's order.
-    const std::string path = m_scripts->ExpandPath(toCp1252(row->text(kPathColumn)));
+    const std::string path = m_scripts->ExpandPath(row->text(kPathColumn).toStdString());
     DialogServices& services = dialogServices();
     if (services.shellOpen(path) != kNoAssociation)
         return;
@@ -209,15 +210,16 @@ void ScriptManagerDialog::EditScript() {
         services.chooseOpenFile(this, QStringLiteral("Open with"), QStringLiteral("All Files (*)"));
     if (program.isEmpty())
         return;
-    if (QFileInfo(fromCp1252(path)).suffix().compare(QLatin1String("krs"), Qt::CaseInsensitive) ==
-        0) {
-        services.registerScriptFileType(toCp1252(program));
+    if (QFileInfo(QString::fromStdString(path))
+            .suffix()
+            .compare(QLatin1String("krs"), Qt::CaseInsensitive) == 0) {
+        services.registerScriptFileType(program.toStdString());
         services.shellOpen(path);
         return;
     }
     showMessage(this, QMessageBox::Warning,
                 QStringLiteral("Warning. Not a valid script extention."));
-    services.runProgram(toCp1252(program), path);
+    services.runProgram(program.toStdString(), path);
 }
 
 void ScriptManagerDialog::MoveScript(int direction) {
@@ -253,7 +255,7 @@ void ScriptManagerDialog::rowChanged(QTreeWidgetItem* row, int column) {
         if (newName.isEmpty()) {
             row->setText(0, oldName);
         } else {
-            m_scripts->Rename(toCp1252(oldName), toCp1252(newName));
+            m_scripts->Rename(oldName.toStdString(), newName.toStdString());
             row->setText(0, newName);
             row->setData(0, kNameRole, newName);
         }
@@ -262,7 +264,7 @@ void ScriptManagerDialog::rowChanged(QTreeWidgetItem* row, int column) {
     const bool checked = row->checkState(0) == Qt::Checked;
     if (checked != row->data(0, kCheckedRole).toBool()) {
         row->setData(0, kCheckedRole, checked);
-        m_scripts->SetEnabled(toCp1252(row->text(0)), checked);
+        m_scripts->SetEnabled(row->text(0).toStdString(), checked);
     }
 }
 

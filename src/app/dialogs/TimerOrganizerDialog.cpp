@@ -183,7 +183,7 @@ void TimerOrganizerDialog::LoadEditor() {
     }
     const Timer& timer = m_timers->Item(index);
     m_updateButton->setText(QStringLiteral("&Update"));
-    m_name->setText(fromCp1252(timer.Name()));
+    m_name->setText(QString::fromStdString(timer.Name()));
     m_interval->setValue(timer.Interval());
     m_commands->setPlainText(editorText(timer.Command()));
     m_repeat->setChecked(timer.Repeat());
@@ -197,7 +197,7 @@ void TimerOrganizerDialog::LoadEditor() {
 void TimerOrganizerDialog::ApplyEdits() {
     if (!m_timers || !m_editPending)
         return;
-    const std::string name = toCp1252(m_name->text());
+    const std::string name = m_name->text().toStdString();
     if (trimmedSpaces(name).empty()) {
         if (!name.empty())
             dialogServices().beep(2);
@@ -228,7 +228,7 @@ void TimerOrganizerDialog::ApplyEdits() {
         }
     } catch (const Error& e) {
         RefreshList();
-        showMessage(this, QMessageBox::Critical, fromCp1252(e.description));
+        showMessage(this, QMessageBox::Critical, QString::fromStdString(e.description));
         return;
     }
     RefreshList();
@@ -251,7 +251,7 @@ void TimerOrganizerDialog::RefreshList() {
             row->setTextAlignment(kInterval, Qt::AlignRight | Qt::AlignVCenter);
         }
         const Timer& timer = m_timers->Item(i);
-        row->setText(kName, fromCp1252(timer.Name()));
+        row->setText(kName, QString::fromStdString(timer.Name()));
         row->setText(kInterval, QString::number(timer.Interval(), 'f', 1));
         row->setText(kRepeat, yesNo(timer.Repeat()));
         row->setText(kActive, yesNo(timer.Enabled()));
@@ -269,7 +269,7 @@ void TimerOrganizerDialog::rowClicked(QTreeWidgetItem* row) {
 
 void TimerOrganizerDialog::updateClicked() {
     const bool adding = m_updateButton->text() != QLatin1String("&Update");
-    const std::string name = trimmedSpaces(toCp1252(m_name->text()));
+    const std::string name = trimmedSpaces(m_name->text().toStdString());
     ApplyEdits();
     // A timer just added is the one to go on editing.
     if (adding && m_timers && m_timers->GetIndex(name) >= 0)

@@ -120,11 +120,11 @@ void CommandBox::changeEvent(QEvent* event) {
 
 std::string CommandBox::commandText() const {
     if (masked()) {
-        return toCp1252(m_masked->text());
+        return m_masked->text().toStdString();
     }
     QString text = toPlainText();
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return toCp1252(text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    return (text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"))).toStdString();
 }
 
 bool CommandBox::event(QEvent* event) {
@@ -249,8 +249,8 @@ void CommandBox::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void CommandBox::showHistoryEntry() {
-    setPlainText(
-        fromCp1252(m_history.Current()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    setPlainText(QString::fromStdString(m_history.Current())
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     moveCursor(QTextCursor::End);
 }
 

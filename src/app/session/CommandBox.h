@@ -17,8 +17,7 @@ namespace kestrune {
 // text, Ctrl+Enter starts another line of the same command, Page Up and Page Down walk the
 // history, as do Up and Down on the box's first and last line; Shift with Page Up, Page Down,
 // Home and End scrolls the output; Tab completes the word before the caret. What a sent command
-// does is the session's business: the box hands it over as Windows-1252 bytes with CR LF between
-// lines.
+// does is the session's business: the box hands it over as UTF-8 with CR LF between lines.
 class CommandBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -37,7 +36,7 @@ public:
     std::function<std::vector<std::u32string>()> completionTexts;
 
     const CommandHistory& history() const { return m_history; }
-    // The box's text as the session sees it: Windows-1252, CR LF between lines.
+    // The box's text as the session sees it: UTF-8, CR LF between lines.
     std::string commandText() const;
 
     // While the server echoes (echo is off here) what the player types is a secret such as a

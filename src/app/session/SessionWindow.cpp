@@ -66,7 +66,7 @@ SessionWindow::SaveDialog& saveDialog() {
 // Clipboard text (CR LF between lines, as the core keeps it) as the command box takes it: one
 // line break each, where a CR of its own would make a second.
 QString boxText(const std::string& clipboardText) {
-    return fromCp1252(clipboardText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QString::fromStdString(clipboardText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ std::vector<std::u32string> SessionWindow::completionTexts() const {
     CommandHistory history = m_commandBox->history();
     history.ResetDepth();
     while (history.Older() && !history.Current().empty()) {
-        texts.push_back(fromCp1252(history.Current()).toStdU32String());
+        texts.push_back(QString::fromStdString(history.Current()).toStdU32String());
     }
     return texts;
 }
@@ -197,7 +197,7 @@ void SessionWindow::writeScreenDump() {
     const Terminal& t = m_session->Terminal();
     QString text;
     for (std::int32_t r = 0; r < t.Rows(); ++r)
-        text += fromCp1252(t.LiveRowText(r)) + QLatin1Char('\n');
+        text += QString::fromStdString(t.LiveRowText(r)) + QLatin1Char('\n');
     QFile file(m_screenDump);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(text.toUtf8());
@@ -205,7 +205,7 @@ void SessionWindow::writeScreenDump() {
 }
 
 void SessionWindow::CaptionChanged(const std::string& caption) {
-    setWindowTitle(fromCp1252(caption));
+    setWindowTitle(QString::fromStdString(caption));
 }
 
 void SessionWindow::CmdBoxAppearanceChanged(const CmdBoxAppearance& appearance) {
@@ -227,8 +227,8 @@ void SessionWindow::followEcho() {
 }
 
 void SessionWindow::ConnectionStateChanged(SocketState state) {
-    const QString target =
-        fromCp1252(m_session->Host) + QLatin1Char(':') + QString::number(m_session->Port);
+    const QString target = QString::fromStdString(m_session->Host) + QLatin1Char(':') +
+                           QString::number(m_session->Port);
     if (state == SocketState::Connecting) {
         m_remote = target;  // the dialog may change Host and Port for the next connection
     } else if (state == SocketState::Connected) {
@@ -246,8 +246,8 @@ QString SessionWindow::connectionStatus() const {
     switch (m_session->State()) {
         case SocketState::Connected:
             return QStringLiteral("Connected to %1")
-                .arg(m_remote.isEmpty() ? fromCp1252(m_session->Host) + QLatin1Char(':') +
-                                              QString::number(m_session->Port)
+                .arg(m_remote.isEmpty() ? QString::fromStdString(m_session->Host) +
+                                              QLatin1Char(':') + QString::number(m_session->Port)
                                         : m_remote);
         case SocketState::ConnectionPending:
         case SocketState::ResolvingHost:
@@ -295,9 +295,9 @@ bool SessionWindow::needsSaveQuestion() const {
 
 std::optional<std::string> SessionWindow::ChooseSaveFileName(const std::string& title,
                                                              const std::string& fileName) {
-    // File names travel as the file system's own bytes; only the title is Windows-1252 text.
-    const auto chosen =
-        saveDialog()(this, fromCp1252(title), QString::fromStdString(fileName), saveFilter());
+    // File names travel as the file system's own bytes; the title is the core's UTF-8 text.
+    const auto chosen = saveDialog()(this, QString::fromStdString(title),
+                                     QString::fromStdString(fileName), saveFilter());
     if (!chosen) {
         return std::nullopt;
     }
@@ -383,7 +383,7 @@ void SessionWindow::Copy() {
     QWidget* active = focusWidget();
     if (active == m_commandBox) {
         m_clipboard.Clear();
-        m_clipboard.SetText(toCp1252(m_commandBox->textCursor().selectedText()));
+        m_clipboard.SetText(m_commandBox->textCursor().selectedText().toStdString());
     } else if (active == m_view) {
         m_session->Terminal().Copy();
     }
@@ -452,7 +452,8 @@ std::string SessionWindow::TrustedFingerprint(const std::string& host, std::int3
 void SessionWindow::CertificateRefused(const std::string& fingerprint, const std::string& problem) {
     const std::string where = m_session->Host + ":" + std::to_string(m_session->Port);
     const QString text = QStringLiteral("Trust this certificate for %1?\n\n%2\n\nSHA-256: %3")
-                             .arg(fromCp1252(where), fromCp1252(problem), fromCp1252(fingerprint));
+                             .arg(QString::fromStdString(where), QString::fromStdString(problem),
+                                  QString::fromStdString(fingerprint));
     // Asked after the refusal has been handled, not from inside the socket's signal.
     QTimer::singleShot(0, this, [this, text, where, fingerprint] {
         if (showMessage(this, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) !=
@@ -464,7 +465,7 @@ void SessionWindow::CertificateRefused(const std::string& fingerprint, const std
             store.CreateKey(HKEY_LOCAL_MACHINE, kCertificatesKey);
             store.SetSetting(HKEY_LOCAL_MACHINE, kCertificatesKey, where, fingerprint);
         } catch (const Error& e) {
-            showMessage(this, QMessageBox::Warning, fromCp1252(e.description));
+            showMessage(this, QMessageBox::Warning, QString::fromStdString(e.description));
             return;
         }
         m_session->Connect();
@@ -509,7 +510,7 @@ bool SessionWindow::saveBeforeClosing() {
         const QString text =
             QStringLiteral("Error saving file: %1\n\n%2\n\nClose the session anyway?")
                 .arg(QString::fromStdString(m_session->FileName),
-                     fromCp1252(error ? error->description : e.what()));
+                     QString::fromStdString(error ? error->description : e.what()));
         return showMessage(this, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
@@ -519,8 +520,8 @@ void SessionWindow::closeEvent(QCloseEvent* event) {
     if (m_closeDecided) {
         // Exit asked already and saved what the player wanted saved.
     } else if (needsSaveQuestion()) {
-        const QString text =
-            QStringLiteral("Save the changes to '%1'?").arg(fromCp1252(m_session->SessionName()));
+        const QString text = QStringLiteral("Save the changes to '%1'?")
+                                 .arg(QString::fromStdString(m_session->SessionName()));
         const auto answer =
             showMessage(this, QMessageBox::Question, text,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);

@@ -443,11 +443,12 @@ void TerminalView::keyPressEvent(QKeyEvent* event) {
         default:
             break;
     }
-    const std::string bytes = toCp1252(event->text());
+    const std::string bytes = event->text().toStdString();
     if (bytes.empty()) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // The character's UTF-8 a byte at a time; the session sends it once it is whole.
     for (const char b : bytes) {
         m_terminal.PressKey(static_cast<std::int16_t>(static_cast<unsigned char>(b)));
     }

@@ -207,7 +207,7 @@ void AboutDialog::mouseDoubleClickEvent(QMouseEvent* event) {
     // Only the background opens the site; the credits' window passes its clicks up to us.
     if (m_clip->geometry().contains(event->position().toPoint()))
         return;
-    dialogServices().shellOpen(toCp1252(projectSiteAddress() + QStringLiteral("/kestrune")));
+    dialogServices().shellOpen((projectSiteAddress() + QStringLiteral("/kestrune")).toStdString());
     event->accept();
 }
 

@@ -302,7 +302,8 @@ void MainWindow::createActions() {
         // What the server said about itself through MSSP, one variable a line.
         QString text;
         for (const auto& [name, value] : s->session().Telnet().ServerInfo()) {
-            text += fromCp1252(name) + QStringLiteral(": ") + fromCp1252(value) + u'\n';
+            text += QString::fromStdString(name) + QStringLiteral(": ") +
+                    QString::fromStdString(value) + u'\n';
         }
         if (text.isEmpty()) {
             text = QStringLiteral("The server has sent no information about itself (MSSP).");
@@ -504,7 +505,7 @@ bool MainWindow::askBeforeExit() {
     for (QMdiSubWindow* w : m_mdiArea->subWindowList()) {
         if (auto* s = qobject_cast<SessionWindow*>(w->widget()); s && s->needsSaveQuestion()) {
             changed.push_back(s);
-            names << QStringLiteral("'%1'").arg(fromCp1252(s->session().SessionName()));
+            names << QStringLiteral("'%1'").arg(QString::fromStdString(s->session().SessionName()));
         }
     }
     if (changed.empty()) {
@@ -565,9 +566,9 @@ void MainWindow::startUp(const QString& commandLine) {
         PrepareRegistry();
     } catch (const Error& e) {
         if (!m_settingsLockReported) {
-            showMessage(
-                this, QMessageBox::Warning,
-                QStringLiteral("Settings cannot be stored: %1").arg(fromCp1252(e.description)));
+            showMessage(this, QMessageBox::Warning,
+                        QStringLiteral("Settings cannot be stored: %1")
+                            .arg(QString::fromStdString(e.description)));
         }
     }
     dialogServices().beep(1);
@@ -704,7 +705,7 @@ void MainWindow::OpenFile(const QString& fileName) {
         recentSessions().Add(fileName.toStdString(), child->session().SessionName());
     } catch (const std::exception& e) {
         const Error* error = dynamic_cast<const Error*>(&e);
-        const QString description = fromCp1252(error ? error->description : e.what());
+        const QString description = QString::fromStdString(error ? error->description : e.what());
         if (loading) {
             showMessage(this, QMessageBox::Critical,
                         QStringLiteral("Error loading file: %1\n\n%2").arg(fileName, description));
@@ -731,7 +732,8 @@ void MainWindow::closeActive() {
 
 void MainWindow::reportSaveError(const std::exception& e) {
     const Error* error = dynamic_cast<const Error*>(&e);
-    showMessage(this, QMessageBox::Critical, fromCp1252(error ? error->description : e.what()));
+    showMessage(this, QMessageBox::Critical,
+                QString::fromStdString(error ? error->description : e.what()));
 }
 
 void MainWindow::save() {

@@ -56,7 +56,7 @@ RecentSessionsDialog::RecentSessionsDialog(MainWindow* owner)
     const RecentSessionList& recent = recentSessions();
     for (std::int32_t i = recent.Count() - 1; i >= 0; --i) {
         m_list->addTopLevelItem(
-            new QTreeWidgetItem({fromCp1252(recent.ItemSessionName(i)),
+            new QTreeWidgetItem({QString::fromStdString(recent.ItemSessionName(i)),
                                  QString::fromStdString(recent.ItemFileName(i))}));
     }
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { choose(); });

@@ -89,7 +89,7 @@ MediaHandler* ScriptApplication::Media() {
 }
 
 void ScriptApplication::OpenFile(const std::string& fileName) {
-    main().OpenFile(fromCp1252(fileName));
+    main().OpenFile(QString::fromStdString(fileName));
 }
 
 void ScriptApplication::NewSession() {
@@ -98,7 +98,8 @@ void ScriptApplication::NewSession() {
 
 int ScriptApplication::MsgBox(const std::string& prompt, int buttons, const std::string& title) {
     const ButtonSet set = buttonSet(buttons);
-    QMessageBox box(icon(buttons), fromCp1252(title), fromCp1252(prompt), set.buttons, m_main);
+    QMessageBox box(icon(buttons), QString::fromStdString(title), QString::fromStdString(prompt),
+                    set.buttons, m_main);
     box.setEscapeButton(set.escape);
     box.exec();
     return answer(box.standardButton(box.clickedButton()));
@@ -108,12 +109,13 @@ std::optional<std::string> ScriptApplication::InputBox(const std::string& prompt
                                                        const std::string& title,
                                                        const std::string& deflt) {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_main, fromCp1252(title), fromCp1252(prompt),
-                                               QLineEdit::Normal, fromCp1252(deflt), &ok);
+    const QString text =
+        QInputDialog::getText(m_main, QString::fromStdString(title), QString::fromStdString(prompt),
+                              QLineEdit::Normal, QString::fromStdString(deflt), &ok);
     if (!ok) {
         return std::nullopt;
     }
-    return toCp1252(text);
+    return text.toStdString();
 }
 
 }  // namespace kestrune

@@ -133,14 +133,15 @@ void checkVersion(QWidget* parent, int timeoutMs) {
                          QStringLiteral(")\r\nWould you like to download it?");
     if (showMessage(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::Yes) {
-        // pugixml hands out UTF-8; the shell service takes the core's Windows-1252 bytes.
-        dialogServices().shellOpen(toCp1252(site + QStringLiteral("/kestrune/") +
-                                            QString::fromUtf8(download.text().get())));
+        // pugixml hands out UTF-8, as the shell service takes it.
+        dialogServices().shellOpen(
+            (site + QStringLiteral("/kestrune/") + QString::fromUtf8(download.text().get()))
+                .toStdString());
     }
 }
 
 void openOnlineDocumentation() {
-    dialogServices().shellOpen(toCp1252(projectSiteAddress() + "/kestrune/helplibrary.asp"));
+    dialogServices().shellOpen((projectSiteAddress() + "/kestrune/helplibrary.asp").toStdString());
 }
 
 }  // namespace kestrune

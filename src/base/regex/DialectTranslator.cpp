@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 #include "base/regex/RegexService.h"
 #include "base/text/Utf.h"
-#include "base/text/Windows1252.h"
+#include "base/text/Utf8Text.h"
 
 namespace kestrune::regex::detail {
 
@@ -557,12 +556,6 @@ private:
 
     // The subject's unit for a code point, or nothing when the subject cannot hold it.
     std::optional<char32_t> encode(char32_t cp) const {
-        if (target_ == Target::Windows1252) {
-            auto b = text::EncodeWindows1252(cp);
-            if (!b)
-                return std::nullopt;
-            return *b;
-        }
         if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
             return std::nullopt;
         return cp;
@@ -595,13 +588,7 @@ private:
             out_ += "(?!)";
             return zeroWidth();
         }
-        if (target_ == Target::Windows1252 && caseless_ && *unit == 0xFF) {
-            // PCRE2 does not fold byte 0xFF when it picks it as the code unit a match must
-            // contain; a class is never picked, so ÿ still finds Ÿ.
-            out_ += "[\\x{9F}\\x{FF}]";
-        } else {
-            appendUnit(out_, *unit);
-        }
+        appendUnit(out_, *unit);
         return Info{Texts{std::u32string(1, cp)}, {}, 1, std::nullopt, cp == 0x0A};
     }
 
@@ -682,24 +669,7 @@ private:
 
     Info emitClass(const ClassItems& items, bool negated) {
         std::string body = items.escapes;
-        if (target_ == Target::Windows1252) {
-            std::bitset<256> bytes;
-            for (auto [lo, hi] : items.ranges)
-                for (unsigned b = 0; b < 256; ++b) {
-                    char32_t cp = text::DecodeWindows1252(static_cast<unsigned char>(b));
-                    if (cp >= lo && cp <= hi)
-                        bytes.set(b);
-                }
-            for (unsigned b = 0; b < 256; ++b) {
-                if (!bytes.test(b))
-                    continue;
-                unsigned e = b;
-                while (e + 1 < 256 && bytes.test(e + 1))
-                    ++e;
-                appendClassRange(body, b, e);
-                b = e;
-            }
-        } else {
+        {
             for (auto [lo, hi] : items.ranges) {
                 // Surrogate code points cannot occur in UTF mode; cut them out of a range.
                 if (lo >= 0xD800 && lo <= 0xDFFF)
@@ -759,11 +729,16 @@ private:
 
 }  // namespace
 
-std::u32string DecodePattern(std::string_view windows1252) {
+std::u32string DecodePattern(std::string_view utf8) {
     std::u32string out;
-    out.reserve(windows1252.size());
-    for (char c : windows1252)
-        out += text::DecodeWindows1252(static_cast<unsigned char>(c));
+    out.reserve(utf8.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+        const text::Utf8Step step = text::DecodeUtf8Step(p, end);
+        out += step.codePoint;
+        p += step.length;
+    }
     return out;
 }
 

@@ -2,7 +2,8 @@
 
 // Translation of the VBScript 5.5 dialect into PCRE2 syntax. The translator reads the pattern as
 // code points and writes an ASCII-only PCRE2 pattern in which every other character is a \x{...}
-// escape in the subject's own units, so one translation serves the byte and the UTF-16 form.
+// escape of its code point (both subjects are matched in PCRE2's UTF mode), so one translation
+// serves the UTF-8 and the UTF-16 form.
 
 #include <cstddef>
 #include <optional>
@@ -13,8 +14,8 @@
 namespace kestrune::regex::detail {
 
 enum class Target {
-    Windows1252,  // subject bytes; a character the code page cannot hold matches nothing
-    Utf16,        // subject code units, PCRE2 in UTF mode
+    Utf8,   // subject bytes, PCRE2 in UTF mode
+    Utf16,  // subject code units, PCRE2 in UTF mode
 };
 
 struct Translation {
@@ -32,7 +33,8 @@ struct Translation {
 // Throws RegexError for a pattern the dialect rejects. `caseless`: the pattern ignores case.
 Translation TranslateDialect(std::u32string_view pattern, Target target, bool caseless);
 
-std::u32string DecodePattern(std::string_view windows1252);
+// A malformed byte of a UTF-8 pattern stands for U+FFFD.
+std::u32string DecodePattern(std::string_view utf8);
 std::u32string DecodePattern(std::u16string_view utf16);
 
 }  // namespace kestrune::regex::detail

@@ -1,14 +1,11 @@
 #include "base/regex/RegexService.h"
 
-#include <locale.h>
-#include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "base/regex/DialectTranslator.h"
 #include "base/text/Utf.h"
-#include "base/text/Windows1252.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
@@ -30,58 +27,6 @@ constexpr std::size_t kJitStackMax = 4 * 1024 * 1024;
 // - MATCH_UNSET_BACKREF: a back-reference to a group that took no part matches the empty text.
 constexpr std::uint32_t kBaseOptions =
     PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX | PCRE2_MATCH_UNSET_BACKREF;
-
-constexpr bool isUpper1252(unsigned c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || c == 0x8A ||
-           c == 0x8C || c == 0x8E || c == 0x9F;
-}
-constexpr bool isLower1252(unsigned c) {
-    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || c == 0x9A ||
-           c == 0x9C || c == 0x9E || c == 0xFF;
-}
-constexpr unsigned lower1252(unsigned c) {
-    if (!isUpper1252(c))
-        return c;
-    if (c == 0x9F)
-        return 0xFF;
-    if (c >= 0x8A && c <= 0x8E)
-        return c + 0x10;
-    return c + 0x20;
-}
-constexpr unsigned upper1252(unsigned c) {
-    if (!isLower1252(c))
-        return c;
-    if (c == 0xFF)
-        return 0x9F;
-    if (c >= 0x9A && c <= 0x9E)
-        return c - 0x10;
-    return c - 0x20;
-}
-
-// PCRE2's tables for the byte form: the C locale's classes (so \w, \d and \s stay ASCII as in
-// VBScript) with the letter cases of Windows-1252. Layout: lower-case table, flip-case table,
-// class bits, character types (pcre2_maketables).
-const std::uint8_t* windows1252Tables() {
-    static const std::uint8_t* tables = [] {
-        locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
-        auto* t = const_cast<std::uint8_t*>(pcre2_maketables_8(nullptr));
-        if (c) {
-            uselocale(previous);
-            freelocale(c);
-        }
-        if (!t)
-            return static_cast<std::uint8_t*>(nullptr);  // out of memory: PCRE2's own tables
-        for (unsigned i = 0; i < 256; ++i) {
-            t[i] = static_cast<std::uint8_t>(lower1252(i));
-            t[256 + i] = static_cast<std::uint8_t>(isUpper1252(i)   ? lower1252(i)
-                                                   : isLower1252(i) ? upper1252(i)
-                                                                    : i);
-        }
-        return t;
-    }();
-    return tables;
-}
 
 // One match data per thread and code unit size, grown to the most groups a pattern has needed:
 // a search copies its offsets out before the next one starts, and a match data of its own per
@@ -111,13 +56,16 @@ struct Pcre<char> {
     using MatchContext = pcre2_match_context_8;
     using JitStack = pcre2_jit_stack_8;
     using SPtr = PCRE2_SPTR8;
-    static constexpr detail::Target target = detail::Target::Windows1252;
-    static constexpr std::uint32_t options = kBaseOptions;
+    static constexpr detail::Target target = detail::Target::Utf8;
+    // UTF mode gives the Unicode letter cases (\w, \d and \s stay ASCII, as in VBScript,
+    // without PCRE2_UCP). MATCH_INVALID_UTF makes a malformed byte a barrier no match crosses
+    // instead of undefined behaviour: the core's texts are valid UTF-8, and if one were not, it
+    // could still never reach PCRE2 unchecked.
+    static constexpr std::uint32_t options = kBaseOptions | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
 
     static Code* compile(const std::string& p, std::uint32_t opts, int* err, PCRE2_SIZE* off) {
         static pcre2_compile_context_8* ctx = [] {
             auto* c = pcre2_compile_context_create_8(nullptr);
-            pcre2_set_character_tables_8(c, windows1252Tables());
             pcre2_set_newline_8(c, PCRE2_NEWLINE_LF);
             return c;
         }();
@@ -237,12 +185,8 @@ std::optional<std::basic_string<CharT>> encodeLiteral(const std::u32string& text
 template <>
 std::optional<std::string> encodeLiteral<char>(const std::u32string& text) {
     std::string out;
-    for (char32_t cp : text) {
-        auto b = text::EncodeWindows1252(cp);
-        if (!b)
-            return std::nullopt;
-        out += static_cast<char>(*b);
-    }
+    for (char32_t cp : text)
+        text::AppendUtf8(out, cp);
     return out;
 }
 
@@ -257,13 +201,16 @@ std::optional<std::u16string> encodeLiteral<char16_t>(const std::u32string& text
 // Units to step over after an empty match, so the next search starts on a character boundary.
 template <class CharT>
 std::size_t stepAt(std::basic_string_view<CharT> text, std::size_t at) {
+    if (at >= text.size())
+        return 1;
     if constexpr (sizeof(CharT) == 2) {
-        if (at < text.size())
-            return text::DecodeUtf16(text, at).length;
+        return text::DecodeUtf16(text, at).length;
+    } else {
+        std::size_t n = 1;
+        while (at + n < text.size() && (static_cast<unsigned char>(text[at + n]) & 0xC0u) == 0x80u)
+            ++n;
+        return n;
     }
-    (void)text;
-    (void)at;
-    return 1;
 }
 
 }  // namespace
@@ -289,10 +236,6 @@ struct BasicRegExp<CharT>::Program {
             P::free(code);
     }
 };
-
-unsigned char FoldCase1252(unsigned char byte) {
-    return static_cast<unsigned char>(lower1252(byte));
-}
 
 template <class CharT>
 BasicRegExp<CharT>::BasicRegExp() = default;
@@ -363,9 +306,10 @@ const typename BasicRegExp<CharT>::Program& BasicRegExp<CharT>::program() const 
                     }
                     prog->literals.literals.push_back(std::move(*encoded));
                 }
-                // A code point takes up to two UTF-16 units.
+                // A code point takes up to two UTF-16 units or four UTF-8 bytes.
+                constexpr std::size_t kUnitsPerCodePoint = sizeof(CharT) == 1 ? 4 : 2;
                 if (t.requiredOffset && !prog->literals.literals.empty())
-                    prog->literals.maxOffset = *t.requiredOffset * sizeof(CharT);
+                    prog->literals.maxOffset = *t.requiredOffset * kUnitsPerCodePoint;
             }
         } catch (const RegexError& e) {
             prog->error = e.what();

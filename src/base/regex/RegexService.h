@@ -3,8 +3,10 @@
 // The regular-expression service: the VBScript 5.5 dialect (ECMAScript-like) on PCRE2 with JIT.
 //
 // One dialect translation serves two kinds of subject:
-// - byte strings (`std::string`, Windows-1252, every byte one character; the rules), and
+// - UTF-8 strings (`std::string`, offsets and lengths in bytes; the rules and the core), and
 // - UTF-16 strings (`std::u16string`, offsets and lengths in code units; the script engine).
+// Both run in PCRE2's UTF mode: letter case folds as Unicode has it, and \w, \d, \s and \b
+// keep VBScript's ASCII meaning.
 //
 // A pattern is compiled when it is first used, so setting `Pattern` never fails; a pattern the
 // dialect rejects makes `Execute`, `Test` and `Replace` throw `RegexError`. The first search of a
@@ -148,8 +150,5 @@ using RequiredLiterals = BasicRequiredLiterals<char>;
 using RegExp16 = BasicRegExp<char16_t>;
 using Match16 = BasicMatch<char16_t>;
 using MatchCollection16 = BasicMatchCollection<char16_t>;
-
-// Windows-1252 letter case as the byte form folds it: é and É, š and Š, ÿ and Ÿ, ...
-unsigned char FoldCase1252(unsigned char byte);
 
 }  // namespace kestrune::regex

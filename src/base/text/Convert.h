@@ -5,8 +5,8 @@
 
 #include "base/text/Utf.h"
 
-// Whole-text conversions between the three forms text takes in the program: the core's
-// Windows-1252 bytes, the script engine's UTF-16, and the UTF-8 of files, terminals and Qt.
+// Whole-text conversions between the forms text takes in the program: the core's UTF-8, the
+// script engine's UTF-16, and the Windows-1252 and ISO-8859-1 bytes of the wire and of files.
 namespace kestrune::text {
 
 std::u16string Windows1252ToUtf16(std::string_view bytes);

@@ -15,14 +15,15 @@ namespace kestrune::text {
 // sequence is reported one byte at a time, so what follows it is still read.
 enum class Utf8Check {
     // RFC 3629: a lead byte C2-F4 with all the continuation bytes it announces, and a value that
-    // is not overlong, not a surrogate and not past U+10FFFF. The script engine and the
-    // command-line tool read UTF-8 so.
+    // is not overlong, not a surrogate and not past U+10FFFF. The script engine, the core's
+    // edges and the command-line tool read UTF-8 so.
     Strict,
     // The shape only: a lead byte 110xxxxx, 1110xxxx or 11110xxx with all its continuation bytes
     // is one character, whatever value its bits spell (overlong forms and surrogates included).
-    // File names from the disk are read so.
+    // File names from the disk were read so while the core held Windows-1252.
     Lenient,
-    // As the session file reader has read attribute values and texts since its first version:
+    // As the session file reader read attribute values and texts while the core held
+    // Windows-1252 (it now keeps the parser's UTF-8, see Utf8Text.h):
     // a lead byte C0-FF announces two, three or four bytes by its high bits; a sequence cut
     // short by the end of the text is taken with the bytes there are (so a three- or four-byte
     // lead with one continuation byte before the end reads as a two-byte sequence); two- and

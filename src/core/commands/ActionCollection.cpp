@@ -10,15 +10,54 @@ namespace kestrune {
 
 ActionCollection::ActionCollection() : buffer_(static_cast<std::size_t>(kBufferSize), '\0') {}
 
+namespace {
+
+// The start of the last `count` characters of UTF-8 `text` (0 when it has no more).
+std::size_t lastCharacters(std::string_view text, std::size_t count) {
+    std::size_t at = text.size();
+    while (count > 0 && at > 0) {
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u)
+            --at;
+        --count;
+    }
+    return at;
+}
+
+// The byte offset after the first `count` characters of UTF-8 `text`.
+std::size_t firstCharacters(std::string_view text, std::size_t count) {
+    std::size_t at = 0;
+    while (count > 0 && at < text.size()) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u)
+            ++at;
+        --count;
+    }
+    return at;
+}
+
+std::size_t characters(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0u) == 0x80u ? 0 : 1;
+    return n;
+}
+
+}  // namespace
+
 void ActionCollection::AppendToBuffer(const std::string& t) {
+    // The buffer holds the last kBufferSize characters: a character of UTF-8 takes one to four
+    // bytes, so its byte size varies, and no character is ever cut.
     std::string_view text = t;
-    if (text.size() > static_cast<std::size_t>(kBufferSize))
-        text = text.substr(text.size() - static_cast<std::size_t>(kBufferSize));
-    const auto n = static_cast<std::int32_t>(text.size());
-    buffer_.erase(0, text.size());
+    const auto limit = static_cast<std::size_t>(kBufferSize);
+    if (text.size() > limit)
+        text = text.substr(lastCharacters(text, limit));
+    const std::size_t dropped = firstCharacters(buffer_, characters(text));
+    buffer_.erase(0, dropped);
     buffer_.append(text);
 
-    appended_ += n;
+    appended_ += static_cast<std::int64_t>(text.size());
+    const auto n = static_cast<std::int32_t>(dropped);
     for (const auto& action : items_) {
         std::int32_t idx = action->SearchFromIdx() - n;
         action->SetSearchFromIdx(idx < 1 ? 1 : idx);
@@ -50,10 +89,10 @@ void ActionCollection::refreshFilter(std::int64_t from, std::size_t added) {
     } else if (rebuilt || scannedUpTo_ != appended_) {
         // Start over from the whole buffer, so no occurrence is recorded twice.
         filter_.Scanner().Forget(std::numeric_limits<std::int64_t>::max());
-        filter_.Scanner().Feed(buffer_, appended_ - kBufferSize, false);
+        filter_.Scanner().Feed(buffer_, bufferStart(), false);
     }
     if (scannedUpTo_ != appended_)
-        filter_.Scanner().Forget(appended_ - kBufferSize);  // what has left the buffer
+        filter_.Scanner().Forget(bufferStart());  // what has left the buffer
     scannedUpTo_ = appended_;
 }
 
@@ -66,8 +105,9 @@ bool ActionCollection::scan(Action& action, std::size_t filterIndex) {
     regex::MatchSpan span;
     while (true) {
         const std::int32_t idx = action.SearchFromIdx();
-        // 2049 and beyond: nothing unsearched is left, not even an empty text to match.
-        if (idx < 1 || idx > kBufferSize)
+        // Past the buffer's last byte and one: nothing unsearched is left, not even an empty
+        // text to match.
+        if (idx < 1 || idx > static_cast<std::int32_t>(buffer_.size()))
             break;
         if (filterIndex != kNoFilter && !filter_.MayMatch(filterIndex, streamPositionOf(idx)))
             break;
@@ -77,8 +117,7 @@ bool ActionCollection::scan(Action& action, std::size_t filterIndex) {
             // No match begins before the earliest place its literal allows; the text searched
             // still starts at SearchFromIdx, so "^" keeps its meaning there.
             std::int64_t from = streamPositionOf(idx);
-            std::int64_t earliest =
-                filter_.SearchStart(filterIndex, from, buffer_, appended_ - kBufferSize);
+            std::int64_t earliest = filter_.SearchStart(filterIndex, from, buffer_, bufferStart());
             if (earliest == LiteralScanner::kNever)
                 break;
             start = static_cast<std::size_t>(earliest - from);
@@ -92,7 +131,14 @@ bool ActionCollection::scan(Action& action, std::size_t filterIndex) {
         const auto first = static_cast<std::int32_t>(span.groups[0].begin);
         const auto length = static_cast<std::int32_t>(span.groups[0].end - span.groups[0].begin);
         // An empty match steps one character on, so the scan ends and no position fires twice.
-        action.SetSearchFromIdx(idx + first + (length == 0 ? 1 : length));
+        std::int32_t step = length;
+        if (length == 0) {
+            const auto at = static_cast<std::size_t>(idx - 1 + first);
+            step = at < buffer_.size() ? static_cast<std::int32_t>(firstCharacters(
+                                             std::string_view(buffer_).substr(at), 1))
+                                       : 1;
+        }
+        action.SetSearchFromIdx(idx + first + step);
         MatchCollection matches = MatchFromSpan(rest, span);
         const std::string command = action.Command();
         fired = true;

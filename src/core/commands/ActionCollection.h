@@ -10,7 +10,8 @@
 namespace kestrune {
 
 // Actions search the plain text the terminal put on the screen, kept in a rolling buffer of the
-// last kBufferSize characters; each action has its own position in it (SearchFromIdx).
+// last kBufferSize characters (UTF-8, so up to four times as many bytes); each action has its own
+// position in it (SearchFromIdx, a byte of the buffer, 1-based).
 class ActionCollection : public RuleCollection<Action> {
 public:
     static constexpr std::int32_t kBufferSize = 2048;
@@ -29,9 +30,13 @@ protected:
     const char* ClassName() const override { return "ActionCollection"; }
 
 private:
-    // Absolute stream position of buffer position `searchFromIdx` (1-based).
+    // Absolute stream position (in bytes) of the buffer's first byte, and of buffer position
+    // `searchFromIdx` (1-based, a byte of the buffer's UTF-8).
+    std::int64_t bufferStart() const {
+        return appended_ - static_cast<std::int64_t>(buffer_.size());
+    }
     std::int64_t streamPositionOf(std::int32_t searchFromIdx) const {
-        return appended_ - kBufferSize + searchFromIdx - 1;
+        return bufferStart() + searchFromIdx - 1;
     }
 
     // Brings the literal filter up to date with the buffer; `added` characters arrived at `from`.
@@ -42,7 +47,7 @@ private:
     bool scan(Action& action, std::size_t filterIndex);
 
     std::string buffer_;
-    std::int64_t appended_ = 0;  // characters that have entered the buffer so far
+    std::int64_t appended_ = 0;  // bytes that have entered the buffer so far
     RulePrefilter filter_;
     std::int64_t scannedUpTo_ = 0;  // the filter has seen the stream up to here
 };

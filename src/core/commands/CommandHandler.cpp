@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "base/regex/RegexService.h"
+#include "base/text/Utf.h"
+#include "base/text/Utf8Text.h"
 #include "core/commands/ToolBox.h"
 
 namespace kestrune {
@@ -120,33 +121,31 @@ std::optional<std::string> CommandHandler::SpeedWalk(std::string_view line) cons
     std::string_view walk = line.substr(first, last - first + 1);
     if (walk.size() < 2)
         return std::nullopt;
-    auto fold = [](char c) {
-        return static_cast<char>(regex::FoldCase1252(static_cast<unsigned char>(c)));
-    };
-    auto isWalkLetter = [&](char c) {
-        for (char w : WalkLetters)
-            if (fold(w) == c)
-                return true;
-        return false;
-    };
-
+    // Character by character: a walk letter may be any character, compared in either case.
+    const std::u32string letters = text::FoldCaseUtf32(WalkLetters);
     std::string out;
     std::int64_t count = -1;  // -1: no pending digits
-    for (char raw : walk) {
-        char c = fold(raw);
-        if (isDigit(c)) {
-            count = (count < 0 ? 0 : count) * 10 + (c - '0');
+    const auto* p = reinterpret_cast<const unsigned char*>(walk.data());
+    const auto* end = p + walk.size();
+    while (p < end) {
+        const text::Utf8Step step = text::DecodeUtf8Step(p, end);
+        p += step.length;
+        const char32_t c = text::FoldCase(step.codePoint);
+        if (c >= '0' && c <= '9') {
+            count = (count < 0 ? 0 : count) * 10 + static_cast<std::int64_t>(c - '0');
             if (count > kMaxWalkCount)
                 count = kMaxWalkCount + 1;  // stays too large, never wraps
             continue;
         }
-        if (!isWalkLetter(c))
+        if (letters.find(c) == std::u32string::npos)
             return std::nullopt;
         std::int64_t n = count < 0 ? 1 : count;
         if (n > kMaxWalkCount)
             return std::nullopt;
+        std::string letter;
+        text::AppendUtf8(letter, c);
         for (std::int64_t k = 0; k < n; ++k) {
-            out += c;
+            out += letter;
             out += kCrLf;
         }
         count = -1;

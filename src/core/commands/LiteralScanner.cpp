@@ -18,11 +18,85 @@ constexpr std::uint32_t kOutputBit = 0x80000000u;
 // row offsets fit below kOutputBit and the table stays a few megabytes at most.
 constexpr std::size_t kMaxLiteralBytes = 4096;
 
+// ASCII letters only: the bytes of every other character are compared as they are, which for
+// UTF-8 is comparing the characters.
+unsigned char foldAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// Unicode gives two ASCII letters a third case: k the Kelvin sign (U+212A) and s the long s
+// (U+017F), which a caseless pattern matches as well. In the text they become their letter, after
+// as many filler bytes as the rest of their UTF-8 takes, so every position stays where it is; the
+// automaton stays where it is on a filler byte (0xFF, which UTF-8 never holds).
+constexpr std::string_view kKelvin = "\u212A";
+constexpr std::string_view kLongS = "\u017F";
+constexpr unsigned char kFiller = 0xFF;
+
+bool holdsThirdCases(std::string_view text) {
+    return text.find(kKelvin) != std::string_view::npos ||
+           text.find(kLongS) != std::string_view::npos;
+}
+
+// Each `from` in the text becomes `to`, which has as many bytes.
+void foldThirdCase(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+// The literal side: the letters themselves, without filler (the text skips it).
 std::string folded(std::string_view text) {
     std::string out(text);
+    for (std::size_t at = 0; (at = out.find(kKelvin, at)) != std::string::npos; ++at)
+        out.replace(at, kKelvin.size(), "k");
+    for (std::size_t at = 0; (at = out.find(kLongS, at)) != std::string::npos; ++at)
+        out.replace(at, kLongS.size(), "s");
     for (char& c : out)
-        c = static_cast<char>(regex::FoldCase1252(static_cast<unsigned char>(c)));
+        c = static_cast<char>(foldAscii(static_cast<unsigned char>(c)));
     return out;
+}
+
+// How many bytes later than the text's own occurrence of a literal the scanner may place it:
+// the filler bytes inside it, two at most for each k and s.
+std::size_t fillerSlack(std::string_view foldedLiteral) {
+    return 2 * static_cast<std::size_t>(std::count_if(foldedLiteral.begin(), foldedLiteral.end(),
+                                                      [](char c) { return c == 'k' || c == 's'; }));
+}
+
+// Whether a caseless pattern matches this character of a literal only in the letter cases the
+// fold above finds: not a character beyond ASCII (é also finds É, σ finds ς and Σ).
+bool foldsInAscii(unsigned char c) {
+    return c < 0x80;
+}
+
+struct Piece {
+    std::string text;
+    std::size_t charsBefore = 0;  // characters of the literal before the piece
+};
+
+// For a caseless rule the filter looks for the longest stretch of a literal whose letters fold
+// in ASCII alone: every match contains that stretch too, in bytes the fold of the text finds.
+Piece caselessPiece(std::string_view literal) {
+    Piece best;
+    std::size_t chars = 0;
+    std::size_t start = 0;
+    std::size_t startChars = 0;
+    auto consider = [&](std::size_t end) {
+        if (end - start > best.text.size())
+            best = Piece{std::string(literal.substr(start, end - start)), startChars};
+    };
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        const auto c = static_cast<unsigned char>(literal[i]);
+        const bool lead = (c & 0xC0u) != 0x80u;
+        if (lead)
+            ++chars;
+        if (!foldsInAscii(c)) {
+            consider(i);
+            start = i + 1;
+            startChars = chars;
+        }
+    }
+    consider(literal.size());
+    return best;
 }
 
 }  // namespace
@@ -40,7 +114,10 @@ void LiteralScanner::Build(const std::vector<std::string>& literals) {
             if (classOfFolded[c] == 0)
                 classOfFolded[c] = static_cast<std::uint8_t>(classes_++);
     for (unsigned b = 0; b < 256; ++b)
-        byteClass_[b] = classOfFolded[regex::FoldCase1252(static_cast<unsigned char>(b))];
+        byteClass_[b] = classOfFolded[foldAscii(static_cast<unsigned char>(b))];
+    // The filler byte has a column of its own, in which every state stays as it is.
+    const std::size_t filler = classes_++;
+    byteClass_[kFiller] = static_cast<std::uint8_t>(filler);
 
     // The trie, with kMissing for absent edges (state numbers, not yet row offsets).
     std::vector<std::uint32_t> go(classes_, kMissing);
@@ -98,6 +175,8 @@ void LiteralScanner::Build(const std::vector<std::string>& literals) {
         next_[i] =
             static_cast<std::uint32_t>(target * classes_) | (out[target].empty() ? 0u : kOutputBit);
     }
+    for (std::size_t s = 0; s < states; ++s)
+        next_[s * classes_ + filler] = static_cast<std::uint32_t>(s * classes_);
     outputStart_.assign(states + 1, 0);
     outputs_.clear();
     for (std::size_t s = 0; s < states; ++s) {
@@ -115,6 +194,13 @@ void LiteralScanner::Feed(std::string_view text, std::int64_t streamOffset, bool
         state_ = 0;
     if (lengths_.empty())
         return;
+    std::string thirdCases;
+    if (holdsThirdCases(text)) {
+        thirdCases.assign(text);
+        foldThirdCase(thirdCases, kKelvin, "\xFF\xFFk");
+        foldThirdCase(thirdCases, kLongS, "\xFFs");
+        text = thirdCases;
+    }
     std::uint32_t row = state_;
     const std::uint32_t* next = next_.data();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -164,16 +250,30 @@ void RulePrefilter::rebuild(const std::vector<const RuleItem*>& items) {
         }
         std::vector<std::string> keys;
         std::size_t newBytes = 0;
+        std::size_t shift = 0;  // the most characters a caseless piece starts into its literal
+        std::size_t slack = 0;  // the most filler bytes an occurrence may hold
+        bool usable = true;
         for (const auto& lit : required->literals) {
-            keys.push_back(folded(lit));
+            if (required->caseless) {
+                Piece piece = caselessPiece(lit);
+                usable = usable && !piece.text.empty();
+                shift = std::max(shift, piece.charsBefore);
+                keys.push_back(folded(piece.text));
+            } else {
+                keys.push_back(folded(lit));
+            }
+            slack = std::max(slack, fillerSlack(keys.back()));
             if (!ids.count(keys.back()))
                 newBytes += keys.back().size();
         }
-        // Past the table's bound the remaining rules simply run unfiltered.
-        if (totalLength + newBytes > kMaxLiteralBytes)
+        // Past the table's bound the remaining rules simply run unfiltered, as does a caseless
+        // rule with a literal that has no stretch the ASCII fold can find.
+        if (!usable || totalLength + newBytes > kMaxLiteralBytes)
             continue;
         totalLength += newBytes;
-        maxOffsets_[i] = required->maxOffset;
+        // A character the piece starts after may be matched by one of up to four bytes.
+        if (required->maxOffset)
+            maxOffsets_[i] = *required->maxOffset + 4 * shift + slack;
         singleLine_[i] = required->singleLine;
         for (auto& key : keys) {
             auto [it, added] = ids.emplace(key, static_cast<std::uint32_t>(literals.size()));

@@ -5,8 +5,10 @@
 // occurs, so a rule runs its expression only when one of its literals lies inside the part of the
 // text it searches, and starts no earlier than that literal allows: a bound on its distance from
 // the start of a match, or the start of its line for a pattern that cannot span a line feed.
-// Letter case is folded (Windows-1252) on both sides: for a case-sensitive rule that is still a
-// necessary condition. The text searched is never changed, only where in it the search begins.
+// ASCII letter case is folded on both sides (for a case-sensitive rule that is still a necessary
+// condition); the bytes of other characters compare as they are, so a caseless rule looks only
+// for the stretch of its literal that the ASCII fold finds in every letter case. The text searched
+// is never changed, only where in it the search begins.
 
 #include <cstdint>
 #include <deque>

@@ -52,9 +52,14 @@ bool SubstituteCollection::ApplySubstitute(Substitute& substitute, std::string& 
         text.replace(start - 1 + first, length, r);
         replaced = true;
         start += first + r.size();
-        // After an empty match the character behind it is passed over, so the loop ends.
-        if (length == 0)
+        // After an empty match the character behind it (all of its UTF-8) is passed over, so the
+        // loop ends.
+        if (length == 0) {
             ++start;
+            while (start <= text.size() &&
+                   (static_cast<unsigned char>(text[start - 1]) & 0xC0u) == 0x80u)
+                ++start;
+        }
         if (start > text.size())
             break;
     }

@@ -13,10 +13,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isMarker(char c) {
-    return c == '$' || c == '%' || c == kPoundMarker;
-}
-
 // One ANSI escape sequence: ESC, "[", parameters, one final word character.
 constexpr std::string_view kAnsiSequence = "(?:\\x1B\\[[\\d;]*\\w)";
 
@@ -128,11 +124,13 @@ std::string InsertParameters(std::string_view text, const MatchCollection* match
     out.reserve(text.size() + 16);
     bool escaped = false;
     std::optional<std::size_t> pending;  // where the pending reference's marker is in `out`
+    char pendingMarker = 0;              // '$', '%' or kPoundMarker
+    std::size_t markerBytes = 0;         // the marker's bytes in `out` ("£" takes two)
 
     auto complete = [&] {
-        if (pending && out.size() > *pending + 1) {
+        if (pending && out.size() > *pending + markerBytes) {
             std::int64_t n = 0;
-            for (std::size_t i = *pending + 1; i < out.size(); ++i) {
+            for (std::size_t i = *pending + markerBytes; i < out.size(); ++i) {
                 n = n * 10 + (out[i] - '0');
                 // Beyond any group: the value is empty whatever the digits say.
                 if (n > std::numeric_limits<std::int32_t>::max())
@@ -140,26 +138,35 @@ std::string InsertParameters(std::string_view text, const MatchCollection* match
                 if (n < 0)
                     break;
             }
-            char marker = out[*pending];
             out.replace(*pending, std::string::npos,
-                        QuoteParameter(marker, MatchParameter(matches, n)));
+                        QuoteParameter(pendingMarker, MatchParameter(matches, n)));
         }
         pending.reset();
     };
 
-    for (char c : text) {
-        if (isMarker(c) && !escaped) {
-            if (pending && out.size() > *pending + 1) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        std::size_t length = c == '$' || c == '%' ? 1 : 0;
+        if (text.substr(i, kPound.size()) == kPound) {
+            c = kPoundMarker;
+            length = kPound.size();
+        }
+        if (length > 0 && !escaped) {
+            const std::string_view marker = text.substr(i, length);
+            i += length - 1;
+            if (pending && out.size() > *pending + markerBytes) {
                 // A reference with digits ends at the next marker, so "%1%2" inserts both.
                 complete();
-            } else if (pending && *pending == 0 && out.size() == 1 && out[0] == c) {
+            } else if (pending && *pending == 0 && out == marker) {
                 // A doubled marker at the very start stays as written.
                 pending.reset();
-                out += c;
+                out += marker;
                 continue;
             }
             pending = out.size();
-            out += c;
+            pendingMarker = c;
+            markerBytes = length;
+            out += marker;
         } else if (isDigit(c)) {
             out += c;
             escaped = false;

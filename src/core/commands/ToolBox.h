@@ -1,7 +1,7 @@
 #pragma once
 
 // The small text functions that the rules, the command handler, the script host and the session
-// file share. Texts are Windows-1252 byte strings.
+// file share. Texts are UTF-8.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +25,8 @@ std::string TranslatePattern(std::string_view pattern);
 std::string InsertParameters(std::string_view text, const MatchCollection* matches);
 // Parameter n: 0 the matched text, 1.. the groups; empty text for anything else.
 std::string MatchParameter(const MatchCollection* matches, std::int64_t n);
-// "$": a VBScript string expression; "%": CR and LF as \r and \n; "£": as "%" and "#" as \#.
-// Backslashes are doubled for every marker.
+// "$": a VBScript string expression; "%": CR and LF as \r and \n; kPoundMarker ("£"): as "%" and
+// "#" as \#. Backslashes are doubled for every marker.
 std::string QuoteParameter(char marker, std::string_view value);
 std::string EscapeText(std::string_view text);
 // Backslash escapes: \n \r \t \v \f, and a backslash before any other character gives that
@@ -37,8 +37,10 @@ void AppendUnescaped(std::string& out, std::string_view text);
 // The text before the last backslash; empty when there is none.
 std::string ParentFolder(std::string_view path);
 
-// The byte "£" in Windows-1252.
+// The marker "£" (U+00A3, two bytes of UTF-8) as QuoteParameter takes it: its Latin-1 value,
+// which as a single byte is never a character of UTF-8 text.
 inline constexpr char kPoundMarker = '\xA3';
+inline constexpr std::string_view kPound = "\u00A3";
 
 }  // namespace ToolBox
 }  // namespace kestrune

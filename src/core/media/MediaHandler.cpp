@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Error.h"
-#include "base/text/Convert.h"
+#include "base/text/Utf8Text.h"
 #include "core/media/BuiltInSounds.h"
 #include "core/media/MediaPaths.h"
 
@@ -135,8 +135,7 @@ std::string MediaHandler::FindRandomFile(const std::string& pattern) {
         std::error_code typeError;
         if (it->is_directory(typeError))
             continue;
-        const std::string name =
-            text::Utf8ToWindows1252(it->path().filename().string(), text::Utf8Check::Lenient);
+        const std::string name = text::ValidUtf8(it->path().filename().string());
         if (WildcardMatch(namePattern, name))
             names.push_back(name);
     }

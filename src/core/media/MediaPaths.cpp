@@ -1,7 +1,5 @@
 #include "core/media/MediaPaths.h"
 
-#include "base/text/Convert.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +12,13 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::size_t NextCharacter(std::string_view text, std::size_t at) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u)
+        ++at;
+    return at;
+}
+
 bool MatchFrom(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
@@ -21,14 +26,18 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            // One character: all of its UTF-8.
+            ++p;
+            n = NextCharacter(name, n);
+        } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {
             // Let the last star swallow one more character and retry from there.
             p = starP + 1;
-            n = ++starN;
+            starN = NextCharacter(name, starN);
+            n = starN;
         } else {
             return false;
         }
@@ -40,8 +49,8 @@ bool MatchFrom(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::string LocalPath(std::string_view cp1252Path) {
-    std::string path = text::Windows1252ToUtf8(cp1252Path);
+std::string LocalPath(std::string_view scriptPath) {
+    std::string path(scriptPath);
     if (path.find('\\') == std::string::npos)
         return path;
     std::error_code ec;

@@ -6,10 +6,10 @@
 
 namespace kestrune {
 
-// A path as scripts and session files give it (Windows-1252, "\" or "/" between folders) as a
+// A path as scripts and session files give it (UTF-8, "\" or "/" between folders) as a
 // UTF-8 file name for this system. Backslashes become folder separators unless a file of the
 // literal name exists, since "\" is a legal character in a Linux file name.
-std::string LocalPath(std::string_view cp1252Path);
+std::string LocalPath(std::string_view scriptPath);
 
 // Whether a file name matches a wildcard name ("*" any run, "?" any one character), ignoring
 // ASCII case as the classic file system does; "*.*" also matches names without an extension.

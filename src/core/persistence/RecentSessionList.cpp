@@ -6,26 +6,15 @@
 
 #include "base/Error.h"
 #include "base/ErrorNumbers.h"
+#include "base/text/Utf8Text.h"
 #include "core/persistence/SettingsStore.h"
 
 namespace kestrune {
 
 namespace {
 
-// Upper case in Windows-1252: ASCII letters and the accented letters 0xE0..0xFE (not the
-// division sign 0xF7) map 32 places down.
-char upper1252(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
-        return static_cast<char>(u - 0x20);
-    }
-    return c;
-}
-
 bool equalsUpper(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upper1252(x) == upper1252(y);
-           });
+    return text::SameTextIgnoringCase(a, b);
 }
 
 std::string asString(const SettingValue& v) {

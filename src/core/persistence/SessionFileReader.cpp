@@ -23,7 +23,7 @@ namespace kestrune {
 namespace {
 
 std::string Attr(const pugi::xml_node& node, const char* name) {
-    return sessionfile::Utf8ToLatin1(node.attribute(name).value());
+    return sessionfile::ParsedText(node.attribute(name).value());
 }
 
 bool IsStrict(const pugi::xml_node& node) {
@@ -60,7 +60,7 @@ void AppendText(const pugi::xml_node& node, std::string& out) {
 std::string Text(const pugi::xml_node& node) {
     std::string utf8;
     AppendText(node, utf8);
-    return sessionfile::Utf8ToLatin1(utf8);
+    return sessionfile::ParsedText(utf8);
 }
 
 std::string TextOf(const pugi::xml_node& node) {
@@ -335,8 +335,9 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
         ThrowParseError(0, std::string("The file could not be read: ") + std::strerror(errno));
     }
     // The parser works in UTF-8; a file that starts with the UTF-8 byte-order mark (as some
-    // editors save) or declares UTF-8 is that already, any other is ISO-8859-1 (each byte one
-    // character), which makes offsets of parse errors refer to this buffer.
+    // editors save) or declares UTF-8 is that already. Any other is declared ISO-8859-1 but, as
+    // every version has written it, holds Windows-1252 bytes; line ends stay where they were, so
+    // the lines of parse errors still refer to the file.
     constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
     std::string utf8;
     const bool bom = std::string_view(bytes).substr(0, kUtf8Bom.size()) == kUtf8Bom;
@@ -351,7 +352,7 @@ bool SessionFileReader::Load(const std::string& fileName, SessionFileTarget& ses
             ThrowParseError(LineAt(utf8, bad), "invalid UTF-8 sequence in a file declared UTF-8");
         }
     } else {
-        utf8 = text::Latin1ToUtf8(bytes);
+        utf8 = text::Windows1252ToUtf8(bytes);
     }
 
     // Line ends are kept as they stand (no CR LF folding), so a command in a CDATA section

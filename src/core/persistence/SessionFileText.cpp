@@ -10,7 +10,7 @@
 
 #include "base/Error.h"
 #include "base/text/Utf.h"
-#include "base/text/Windows1252.h"
+#include "base/text/Utf8Text.h"
 
 namespace kestrune::sessionfile {
 
@@ -171,22 +171,9 @@ std::optional<std::int32_t> ReadKey(std::string_view text) {
     return static_cast<std::int32_t>(*value);
 }
 
-std::string Utf8ToLatin1(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const text::Utf8Char c = text::DecodeUtf8(utf8.substr(i), text::Utf8Check::SessionFile);
-        // The file declares ISO-8859-1, so U+0080-U+009F are the bytes of the same value even
-        // where Windows-1252 gives those bytes other characters.
-        std::optional<unsigned char> byte;
-        if (c.codePoint) {
-            byte = *c.codePoint <= 0xFF ? static_cast<unsigned char>(*c.codePoint)
-                                        : text::EncodeWindows1252(*c.codePoint);
-        }
-        out += static_cast<char>(byte.value_or('?'));
-        i += c.length;
-    }
-    return out;
+std::string ParsedText(std::string_view utf8) {
+    // A character reference to a surrogate or past U+10FFFF leaves bytes that are no UTF-8.
+    return text::ValidUtf8(utf8);
 }
 
 std::string Describe(const std::exception& e) {

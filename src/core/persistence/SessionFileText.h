@@ -34,9 +34,9 @@ std::string FormatKey(std::int32_t keyCode);
 // Key text as stored: one character is its own code, otherwise the number between brackets.
 std::optional<std::int32_t> ReadKey(std::string_view text);
 
-// Text from the parser (UTF-8) back to the one-byte-per-character form of the core: U+0000-U+00FF
-// and the characters Windows-1252 places in 0x80-0x9F become their bytes, all others "?".
-std::string Utf8ToLatin1(std::string_view utf8);
+// Text from the parser as the core keeps it: UTF-8, with U+FFFD for whatever a character
+// reference made of bytes that are not.
+std::string ParsedText(std::string_view utf8);
 
 // What a failure reports in the reader's and writer's errors: an Error's own description, else
 // what().

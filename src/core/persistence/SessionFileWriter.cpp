@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text/Utf8Text.h"
+#include "base/text/Windows1252.h"
 #include "core/commands/ToolBox.h"
 #include "core/persistence/SessionFileText.h"
 
@@ -27,8 +29,9 @@ constexpr std::string_view kCdataEnd = "]]>";
 
 // The layout is fixed byte for byte, so the text is emitted directly rather than through
 // a document serializer: containers open and close on lines of their own, every other node is
-// one line of standard XML. Bytes are written as the ISO-8859-1 characters of the same code, so
-// every Windows-1252 text reads back unchanged.
+// one line of standard XML. The file keeps the form older versions read: declared ISO-8859-1,
+// each character that Windows-1252 holds written as its byte, and every other character as a
+// character reference, so any Unicode text reads back unchanged.
 
 // XML 1.0 has no form for U+0000, not even a character reference, and a parser stops at it: a
 // file holding one would not load at all. Such a save is refused before anything is written.
@@ -51,8 +54,38 @@ public:
     throw std::runtime_error(message);
 }
 
+// The Windows-1252 byte of the character starting at `at`, or its character reference when the
+// code page has none; `at` moves past the character.
+void AppendCharacter(std::string& out, std::string_view text, std::size_t& at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const text::Utf8Step step =
+        text::DecodeUtf8Step(p, reinterpret_cast<const unsigned char*>(text.data()) + text.size());
+    at += step.length;
+    if (const auto byte = text::EncodeWindows1252(step.codePoint)) {
+        out += static_cast<char>(*byte);
+        return;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char digits[8];
+    std::size_t n = 0;
+    for (char32_t v = step.codePoint; v != 0 || n == 0; v >>= 4) {
+        digits[n++] = kHex[v & 0xF];
+    }
+    out += "&#x";
+    while (n > 0) {
+        out += digits[--n];
+    }
+    out += ';';
+}
+
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            AppendCharacter(out, text, at);
+            continue;
+        }
+        ++at;
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -105,8 +138,25 @@ void AppendCdata(std::string& out, std::string_view piece) {
     if (piece.find('\0') != std::string_view::npos) {
         throw NulInText();
     }
+    // A character the file's code page lacks cannot stand inside CDATA, where references are
+    // not read: the section closes before it, the reference follows, and a new section opens.
     out += "<![CDATA[";
-    out += piece;
+    for (std::size_t at = 0; at < piece.size();) {
+        const auto c = static_cast<unsigned char>(piece[at]);
+        if (c < 0x80) {
+            out += piece[at++];
+            continue;
+        }
+        std::string one;
+        AppendCharacter(one, piece, at);
+        if (one.size() == 1) {
+            out += one;
+        } else {
+            out += "]]>";
+            out += one;
+            out += "<![CDATA[";
+        }
+    }
     out += "]]>";
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/Error.h"
+#include "base/text/Convert.h"
 
 namespace kestrune {
 
@@ -273,6 +274,11 @@ std::optional<SettingValue> readValue(sqlite3* db, std::int32_t root, const std:
         // Only the terminating zero goes; data written without one keeps its last character.
         if (!bytes.empty() && bytes.back() == '\0') {
             bytes.pop_back();
+        }
+        // Texts are stored as UTF-8; earlier versions stored Windows-1252, which (beyond
+        // ASCII) is almost never valid UTF-8, so a value that is not is read in that code page.
+        if (!text::IsUtf8(bytes)) {
+            return text::Windows1252ToUtf8(bytes);
         }
         return bytes;
     }

@@ -4,9 +4,9 @@
 
 namespace kestrune {
 
-// The system clipboard, text only. Text crosses this port as Windows-1252 bytes like every other
-// text of the core, with CR LF between lines as every text inside the core has; the adapter
-// converts both at the edge.
+// The system clipboard, text only. Text crosses this port as UTF-8 like every other text of the
+// core, with CR LF between lines as every text inside the core has; the adapter converts both at
+// the edge.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;

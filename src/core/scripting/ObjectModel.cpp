@@ -914,8 +914,8 @@ const ApplicationRow kApplicationMembers[] = {
          app.application().NewSession();
          return Variant();
      }},
-    // The script's text stands for the bytes of the JSON (as OnGMCP hands them over), and
-    // JsonText gives bytes for SendGMCP/SendMSDP; neither needs a main window.
+    // The JSON as text (GMCP's and MSDP's UTF-8, as OnGMCP hands it over and SendGMCP/SendMSDP
+    // take it); neither needs a main window.
     {u"JsonParse", Access::Method, 1, 1,
      [](ApplicationObject&, InvokeKind, Args& a) { return JsonParse(Text(a, 0)); }},
     {u"JsonText", Access::Method, 1, 1,

@@ -24,20 +24,14 @@ constexpr const char* kSource = "ScriptCollection";
 constexpr std::int64_t kMaxModules = 10000;
 
 // Module files written on this system are mostly UTF-8, those of the original platform are in its
-// single-byte code page. Text that decodes as UTF-8 (a byte-order mark is dropped) is taken as
-// such and brought into the core's Windows-1252; anything else is already in it.
+// single-byte code page. Text that is valid UTF-8 (a byte-order mark is dropped) is taken as it
+// is; anything else is read as Windows-1252.
 std::string ModuleText(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
+    if (text::IsUtf8(bytes))
         return std::string(bytes);
-    const std::u16string text = text::Utf8ToUtf16(bytes);
-    if (text.find(u'\xFFFD') != std::u16string::npos &&
-        bytes.find("\xEF\xBF\xBD") == std::string_view::npos)
-        return std::string(bytes);
-    return text::Utf16ToWindows1252(text);
+    return text::Windows1252ToUtf8(bytes);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ public:
     // anything else, or no such entry, gives -1.
     std::int32_t GetIndex(const vbscript::Variant& index) const;
 
-    // The module's code as single-byte (Windows-1252) text, or empty text; a UTF-8 file is
-    // converted. A module whose file is missing or cannot be read is switched off here, so it
-    // stays off until the player enables it again.
+    // The module's code as UTF-8, or empty text; a file in Windows-1252 is converted. A module
+    // whose file is missing or cannot be read is switched off here, so it stays off until the
+    // player enables it again.
     std::string LoadScript(const vbscript::Variant& index);
 
     std::int32_t Count() const { return static_cast<std::int32_t>(entries_.size()); }

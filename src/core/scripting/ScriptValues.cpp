@@ -4,8 +4,8 @@
 #include <new>
 
 #include "base/Error.h"
-#include "base/regex/RegexService.h"
 #include "base/text/Convert.h"
+#include "base/text/Utf8Text.h"
 #include "vbscript/Dispatch.h"
 #include "vbscript/Engine.h"
 #include "vbscript/Errors.h"
@@ -15,11 +15,12 @@ namespace kestrune::scripting {
 namespace vbs = kestrune::vbscript;
 
 std::u16string ToScript(std::string_view bytes) {
-    return text::Windows1252ToUtf16(bytes);
+    return text::Utf8ToUtf16(bytes);
 }
 
 std::string FromScript(std::u16string_view text) {
-    return text::Utf16ToWindows1252(text);
+    // A lone surrogate (a script may build one) has no UTF-8: it becomes U+FFFD.
+    return text::Utf16ToUtf8(text);
 }
 
 vbs::Variant TextValue(std::string_view bytes) {
@@ -31,14 +32,7 @@ std::string TextOf(const vbs::Variant& v) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (regex::FoldCase1252(static_cast<unsigned char>(a[i])) !=
-            regex::FoldCase1252(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
+    return text::SameTextIgnoringCase(a, b);
 }
 
 std::optional<IndexValue> ToIndexValue(const vbs::Variant& value, bool objectsByDefault) {

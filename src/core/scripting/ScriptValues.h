@@ -1,5 +1,5 @@
 #pragma once
-// Conversions between the core's values (Windows-1252 byte strings, collection indexes, byte
+// Conversions between the core's values (UTF-8 texts, collection indexes, byte
 // blocks) and the script engine's Variants, and the errors scripts see for core failures.
 
 #include <cstdint>
@@ -19,7 +19,7 @@ vbscript::Variant TextValue(std::string_view bytes);
 // CStr of the value as bytes (raises the engine's conversion errors).
 std::string TextOf(const vbscript::Variant& v);
 
-// Equal without regard to letter case, Windows-1252 letters included.
+// Equal without regard to letter case, of every letter Unicode gives a lower case.
 bool SameText(std::string_view a, std::string_view b);
 
 // An index variant resolved into its two meaningful kinds.

@@ -5,6 +5,8 @@
 
 #include "base/Error.h"
 #include "base/ErrorNumbers.h"
+#include "base/text/Convert.h"
+#include "base/text/Utf8Text.h"
 #include "core/commands/CommandHandler.h"
 #include "core/commands/KeyBindingCollection.h"
 #include "core/session/PathTokens.h"
@@ -257,6 +259,14 @@ std::string Session::WriteTerminal(std::string_view text) {
     return plain;
 }
 
+std::string Session::DecodeIncoming(std::string_view bytes) {
+    return text::Windows1252ToUtf8(bytes);
+}
+
+std::string Session::EncodeOutgoing(std::string_view text) {
+    return text::Utf8ToWindows1252(text, text::Utf8Check::Strict);
+}
+
 void Session::Send(std::string_view bytes) {
     if (socket_) {
         if (socket_->BytesWaiting() + bytes.size() > kMaxWaitingToSend) {
@@ -280,7 +290,7 @@ std::string Session::ReceiveData(std::string data) {
     // but no telnet commands, and the terminal gets what they leave. A prompt end or a GMCP or
     // MSDP message shows what came before it first, so they are handled in stream order.
     shownPieces_ = 0;
-    telnet_.Receive(data, [&](std::string_view piece) { incoming_.append(piece); });
+    telnet_.Receive(data, [&](std::string_view piece) { incoming_.append(DecodeIncoming(piece)); });
     // A chunk of telnet commands alone still passes the stages once, as an empty text.
     ShowIncoming(shownPieces_ == 0);
     std::string text = std::exchange(shownIncoming_, {});
@@ -412,12 +422,16 @@ std::string Session::ServerInfo(const std::string& name) const {
 void Session::EvaluateActions(const std::string& text) {
     ActionCollection& actions = CmdHandler().Actions();
     constexpr auto kPiece = static_cast<std::size_t>(ActionCollection::kBufferSize / 2);
-    if (text.size() <= kPiece) {
+    // Characters, not bytes: a piece is at most kPiece characters and never ends inside one.
+    if (text.size() <= kPiece || text::Utf8Length(text) <= kPiece) {
         actions.Evaluate(text);
         return;
     }
-    for (std::size_t at = 0; at < text.size(); at += kPiece) {
-        actions.Evaluate(text.substr(at, kPiece));
+    const std::string_view all = text;
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t length = text::Utf8Offset(all.substr(at), kPiece);
+        actions.Evaluate(std::string(all.substr(at, length)));
+        at += length;
     }
 }
 
@@ -438,7 +452,7 @@ void Session::EvaluateCommand(const std::string& command, const MatchCollection*
     }
     // Nothing is queued while disconnected: the echo is shown, nothing is sent.
     if (IsConnected() && !text.empty()) {
-        Send(text);
+        Send(EncodeOutgoing(text));
     }
 }
 
@@ -451,12 +465,20 @@ void Session::KeyPressed(std::int16_t key) {
     if (key == 13) {
         key = 10;
     }
-    const std::string character(1, static_cast<char>(key));
+    // The view hands a character over as its UTF-8 bytes, one key at a time: it is echoed and
+    // sent once it is whole.
+    pendingKey_ += static_cast<char>(key);
+    const auto* first = reinterpret_cast<const unsigned char*>(pendingKey_.data());
+    const text::Utf8Step step = text::DecodeUtf8Step(first, first + pendingKey_.size());
+    if (step.incomplete) {
+        return;
+    }
+    const std::string character = text::ValidUtf8(std::exchange(pendingKey_, {}));
     if (telnet_.LocalEcho()) {
         WriteTerminal(character);
     }
     if (IsConnected()) {
-        Send(character);
+        Send(EncodeOutgoing(character));
     }
     if (JumpOnKeyPressed) {
         terminal_->GotoBottom();

@@ -238,6 +238,11 @@ private:
     void Send(std::string_view bytes);
     // Asks the keyring for the login's password when it is not known for the current key.
     void ReadLoginPassword();
+    // The two edges of the stream's text: the data the telnet layer hands on becomes the
+    // core's UTF-8 here, and text leaves as bytes for the wire here, before any telnet escaping.
+    // For now the wire speaks Windows-1252 both ways; a character it lacks leaves as "?".
+    std::string DecodeIncoming(std::string_view bytes);
+    std::string EncodeOutgoing(std::string_view text);
 
     std::unique_ptr<Socket> socket_;
     TelnetLayer telnet_;  // before the terminal, which points to it
@@ -253,7 +258,8 @@ private:
     RecentSessionsSink* recent_ = nullptr;
     bool statusEndedOutput_ = false;  // the last thing shown was a whole status line
     std::function<void(std::string_view)> socketlessSend_;
-    std::string incoming_;       // data of the chunk being received, not shown yet
+    std::string incoming_;       // data of the chunk being received (UTF-8), not shown yet
+    std::string pendingKey_;     // the start of a typed character that has more bytes to come
     std::string shownIncoming_;  // what the terminal returned for it so far
     std::string promptLine_;     // the server's text since its last line feed
     bool afterPrompt_ = false;   // the server's next text starts on a new line

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/text/Utf8Text.h"
 #include "core/terminal/Screen.h"
 
 namespace kestrune {
@@ -58,13 +59,19 @@ void AnsiParser::InSequence(const std::uint8_t*& p, char*& out) {
 void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {
     while (p < end) {
         const std::uint8_t* run = p;
+        std::uint8_t high = 0;
         while (p < end && !kSpecial[*p]) {
+            high |= *p;
             ++p;
         }
         if (p != run) {
-            std::memcpy(out, run, static_cast<std::size_t>(p - run));
-            out += p - run;
-            screen_.WriteRun(run, static_cast<std::size_t>(p - run));
+            if (high < 0x80) {
+                std::memcpy(out, run, static_cast<std::size_t>(p - run));
+                out += p - run;
+                screen_.WriteRun(run, static_cast<std::size_t>(p - run));
+            } else {
+                WriteUtf8Run(run, p, p == end, out);
+            }
             continue;
         }
         switch (*p++) {
@@ -104,6 +111,64 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
                 break;
         }
     }
+}
+
+void AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop, bool atEnd,
+                              char*& out) {
+    // Decoded a screen row's worth at a time; ASCII stretches inside go through unchanged.
+    char32_t chars[Screen::kMaxColumns];
+    std::size_t n = 0;
+    const std::uint8_t* p = run;
+    while (p < stop) {
+        if (*p < 0x80) {
+            chars[n++] = *p;
+            *out++ = static_cast<char>(*p++);
+        } else {
+            const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
+            if (step.incomplete && atEnd) {
+                std::memcpy(pending_.data(), p, step.length);
+                pendingCount_ = step.length;
+                break;
+            }
+            chars[n++] = step.codePoint;
+            if (step.codePoint == 0xFFFD) {
+                text::AppendUtf8Bytes(out, 0xFFFD);
+            } else {
+                std::memcpy(out, p, step.length);
+                out += step.length;
+            }
+            p += step.length;
+        }
+        if (n == std::size(chars)) {
+            screen_.WriteChars(chars, n);
+            n = 0;
+        }
+    }
+    if (n > 0) {
+        screen_.WriteChars(chars, n);
+    }
+}
+
+void AnsiParser::FinishPending(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {
+    std::uint8_t bytes[4];
+    const std::size_t had = pendingCount_;
+    std::memcpy(bytes, pending_.data(), had);
+    const std::size_t more = std::min<std::size_t>(4 - had, static_cast<std::size_t>(end - p));
+    std::memcpy(bytes + had, p, more);
+    const text::Utf8Step step = text::DecodeUtf8Step(bytes, bytes + had + more);
+    if (step.incomplete && had + more < 4 && p + more == end) {
+        // Still not whole: the chunk was shorter than the rest of the character.
+        std::memcpy(pending_.data() + had, p, more);
+        pendingCount_ = static_cast<std::uint8_t>(had + more);
+        p = end;
+        return;
+    }
+    pendingCount_ = 0;
+    // A malformed start takes only the bytes that were pending; the new bytes are read anew.
+    p += step.length > had ? step.length - had : 0;
+    const char32_t c = step.codePoint;
+    screen_.WriteChars(&c, 1);
+    text::AppendUtf8Bytes(out, c);
 }
 
 // ---- ESC [ parameters final ------------------------------------------------------------------

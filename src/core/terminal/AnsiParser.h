@@ -27,28 +27,33 @@ public:
 
     explicit AnsiParser(Screen& screen) : screen_(screen) {}
 
-    // Consumes bytes (each char one byte), appending the plain text seen to `text`: written
-    // bytes, line feeds and tabs, never sequences, CR, backspace or byte 1. `defaultColor` is
-    // the attribute ESC [ 0 m sets (as a style); `tabWidth` 0 turns tab expansion off.
-    // Inline, as it runs for every chunk, however short.
+    // Consumes UTF-8, appending the plain text seen to `text` (UTF-8): written characters, line
+    // feeds and tabs, never sequences, CR, backspace or byte 1. A malformed sequence is written
+    // and returned as U+FFFD and never takes the bytes after it; a character split between two
+    // calls is kept until its last byte comes. `defaultColor` is the attribute ESC [ 0 m sets
+    // (as a style); `tabWidth` 0 turns tab expansion off. Inline, as it runs for every chunk,
+    // however short.
     void Parse(std::string_view bytes, std::string& text, std::uint8_t defaultColor,
                std::int32_t tabWidth) {
         defaultColor_ = defaultColor;
         tabWidth_ = tabWidth;
         const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
         const auto* end = p + bytes.size();
-        // The text is at most a byte for each byte, and the ESC a previous chunk ended with: it
-        // goes straight into place, without the checks of one append a piece; a short chunk's
-        // into a buffer of its own first, as making room in the string would cost more.
+        // The text is at most a byte for each ASCII byte, three (U+FFFD) for any other, and the
+        // ESC or the character start a previous chunk ended with: it goes straight into place,
+        // without the checks of one append a piece; a short chunk's into a buffer of its own
+        // first, as making room in the string would cost more.
         if (bytes.size() < kShortChunk) {
-            char buffer[kShortChunk + 1];
+            char buffer[3 * kShortChunk + kCarried];
             char* out = buffer;
             ParseInto(p, end, out);
             text.append(buffer, static_cast<std::size_t>(out - buffer));
             return;
         }
+        const std::size_t room =
+            AllAscii(p, end) && pendingCount_ == 0 ? bytes.size() + 1 : 3 * bytes.size() + kCarried;
         const std::size_t at = text.size();
-        text.resize(at + bytes.size() + 1);
+        text.resize(at + room);
         char* out = text.data() + at;
         ParseInto(p, end, out);
         text.resize(static_cast<std::size_t>(out - text.data()));
@@ -57,8 +62,22 @@ public:
 private:
     enum class State : std::uint8_t { Ground, Escape, ControlSequence };
     static constexpr std::size_t kShortChunk = 64;
+    // What a chunk may add to its own text from the chunk before: an ESC, or a character's start
+    // that turns out malformed (U+FFFD) or whole (four bytes).
+    static constexpr std::size_t kCarried = 8;
+
+    static bool AllAscii(const std::uint8_t* p, const std::uint8_t* end) {
+        std::uint8_t high = 0;
+        for (; p < end; ++p) {
+            high |= *p;
+        }
+        return high < 0x80;
+    }
 
     void ParseInto(const std::uint8_t* p, const std::uint8_t* end, char*& out) {
+        if (pendingCount_ > 0 && p < end) {
+            FinishPending(p, end, out);
+        }
         while (p < end) {
             if (state_ == State::Ground) {
                 ScanGround(p, end, out);
@@ -71,6 +90,11 @@ private:
     // One byte in the Escape or ControlSequence state.
     void InSequence(const std::uint8_t*& p, char*& out);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
+    // A run of text with bytes above 0x7F: decoded, written and copied to the text; a character
+    // cut off by the end of the chunk (`atEnd`) waits in pending_.
+    void WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop, bool atEnd, char*& out);
+    // Completes the character the previous chunk ended in with the first bytes of this one.
+    void FinishPending(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
     void BeginControlSequence();
     // Takes a digit, ";" or ":" into the parameters; false for the final byte. Inline: it runs
     // for every byte of every sequence.
@@ -124,8 +148,10 @@ private:
     Screen& screen_;
     State state_ = State::Ground;
     std::array<std::int32_t, kMaxParameters> params_{};  // -1 marks an empty element
-    std::size_t paramCount_ = 1;  // elements so far, including the one being read
-    std::uint32_t subMask_ = 0;   // bit i: IsSubParameter(i)
+    std::size_t paramCount_ = 1;             // elements so far, including the one being read
+    std::uint32_t subMask_ = 0;              // bit i: IsSubParameter(i)
+    std::array<std::uint8_t, 4> pending_{};  // the start of a character the chunk cut off
+    std::uint8_t pendingCount_ = 0;
     std::uint8_t defaultColor_ = 7;
     std::int32_t tabWidth_ = 0;
 };

@@ -7,7 +7,6 @@
 
 #include "base/text/Utf.h"
 #include "base/text/Width.h"
-#include "base/text/Windows1252.h"
 
 namespace kestrune {
 
@@ -374,8 +373,10 @@ Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows
       ring_(static_cast<std::size_t>(ringLines_)),
       lastColumn_(std::clamp(columns - 1, kMinLastColumn, kMaxLastColumn)),
       lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {
+    // A byte written is the character of its value (ISO-8859-1): WriteRun takes characters
+    // below U+0100.
     for (std::size_t b = 0; b < decode_.size(); ++b) {
-        decode_[b] = text::DecodeWindows1252(static_cast<unsigned char>(b));
+        decode_[b] = static_cast<char32_t>(b);
     }
 }
 
@@ -728,17 +729,7 @@ void Screen::EraseCells(CellPosition first, CellPosition last) {
 // ---- The ring --------------------------------------------------------------------------------
 
 std::string Screen::LiveRowText(std::int32_t row) const {
-    std::string text;
-    for (std::int32_t c = 0; c < Columns(); ++c) {
-        const char32_t ch = LiveCell(row, c).ch;
-        if (ch == Cell::kContinuation) {
-            continue;  // the right half of the wide character just written
-        }
-        text.push_back(ch == 0 ? ' '
-                               : static_cast<char>(text::EncodeWindows1252(ch).value_or('?')));
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    return LiveRowUtf8(row);
 }
 
 std::string Screen::LiveRowUtf8(std::int32_t row) const {

@@ -261,8 +261,8 @@ public:
 
     // ---- Writing ------------------------------------------------------------------------------
 
-    // Writes Windows-1252 bytes at the cursor in the current style, wrapping after the last
-    // column.
+    // Writes characters below U+0100, a byte each (the parser hands over ASCII this way), at the
+    // cursor in the current style, wrapping after the last column.
     void WriteRun(const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
             if (wrappedLine_ >= 0) {
@@ -327,9 +327,9 @@ public:
     Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return Line(LiveLine(row)).At(column);
     }
-    // The visible columns of live-screen row `row` as Windows-1252 bytes (`?` for a character
-    // that has none), or as UTF-8: a never-written cell reads as a blank and trailing blanks are
-    // dropped (the form of a screen dump).
+    // The visible columns of live-screen row `row` as UTF-8 (both give the same): a
+    // never-written cell reads as a blank and trailing blanks are dropped (the form of a screen
+    // dump).
     std::string LiveRowText(std::int32_t row) const;
     std::string LiveRowUtf8(std::int32_t row) const;
     // The visible cells of live-screen row `row` as runs of equal style, `FIRST-LAST:FG/BG/FLAGS`

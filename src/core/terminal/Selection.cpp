@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/text/Windows1252.h"
+#include "base/text/Utf.h"
 #include "core/ports/Clipboard.h"
 #include "core/terminal/FontMetrics.h"
 
@@ -17,11 +17,6 @@ bool IsWordChar(char32_t c) {
     return c != U' ' && c != 0;
 }
 
-// Selected text leaves as the core's texts are: Windows-1252, `?` for a character it lacks.
-char ByteOf(char32_t c) {
-    return static_cast<char>(text::EncodeWindows1252(c).value_or('?'));
-}
-
 // A stored cell's text: its character once for both halves of a wide one (nothing for the right
 // half) and the marks joined to it.
 void AppendCellText(std::string& text, const ScreenLine& line, std::int32_t column) {
@@ -29,9 +24,9 @@ void AppendCellText(std::string& text, const ScreenLine& line, std::int32_t colu
     if (ch == 0 || ch == Cell::kContinuation) {
         return;
     }
-    text.push_back(ByteOf(ch));
+    text::AppendUtf8(text, ch);
     for (const char32_t mark : line.MarksAt(column)) {
-        text.push_back(ByteOf(mark));
+        text::AppendUtf8(text, mark);
     }
 }
 

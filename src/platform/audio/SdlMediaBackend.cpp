@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "base/Error.h"
-#include "base/text/Convert.h"
 #include "core/media/MediaPaths.h"
 #include "platform/audio/SdlAudioEngine.h"
 
@@ -55,7 +54,7 @@ void SdlMediaBackend::SetVolume(int volume) {
 // The classic component takes addresses as well as paths. SDL reads local files only, so a
 // "file:" address becomes its path and any other address is media that cannot be played.
 std::string SdlMediaBackend::FileOf(const std::string& url) {
-    const QUrl address(QString::fromStdString(text::Windows1252ToUtf8(url)));
+    const QUrl address(QString::fromStdString(url));
     if (address.isLocalFile())
         return address.toLocalFile().toStdString();
     if (address.scheme().size() > 1)  // one letter is a Windows drive

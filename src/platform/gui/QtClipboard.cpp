@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "base/text/Convert.h"
-
 namespace kestrune {
 
 namespace {
@@ -18,7 +16,7 @@ const QString kLineEnd = QStringLiteral("\n");
 #endif
 
 QString ToPlatform(const std::string& text) {
-    QString converted = QString::fromStdU16String(text::Windows1252ToUtf16(text));
+    QString converted = QString::fromStdString(text);
     converted.replace(QStringLiteral("\r\n"), kLineEnd);
     return converted;
 }
@@ -28,7 +26,7 @@ std::string FromPlatform(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return text::Utf16ToWindows1252(text.toStdU16String());
+    return text.toStdString();
 }
 
 void Put(QClipboard::Mode mode, const std::string& text) {

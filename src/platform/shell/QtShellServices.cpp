@@ -5,14 +5,13 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "base/text/Convert.h"
 #include "core/media/MediaPaths.h"
 
 namespace kestrune::platform {
 namespace {
 
 QString FromCore(const std::string& text) {
-    return QString::fromStdString(text::Windows1252ToUtf8(text));
+    return QString::fromStdString(text);
 }
 
 // "https://...", "mailto:...", "file:///...": handed to the opener as they are. A single letter

@@ -1,23 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "app/dialogs/DialogServices.h"
+#include <string>
+
+#include "platform/gui/QtClipboard.h"
 
 namespace kestrune {
 namespace {
 
-TEST(DialogText, EveryWindows1252ByteSurvivesTheRoundTripThroughQString) {
-    std::string all;
-    for (int b = 0; b < 256; ++b)
-        all.push_back(static_cast<char>(b));
-    const QString text = fromCp1252(all);
-    ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(text.at(0x80), QChar(0x20AC));
-    EXPECT_EQ(text.at(0x9F), QChar(0x0178));
-    // The five bytes the code page leaves undefined stand for the C1 control of the same value.
-    for (const int undefined : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
-        EXPECT_EQ(text.at(undefined), QChar(undefined));
-    EXPECT_EQ(toCp1252(text), all);
-    EXPECT_EQ(toCp1252(QStringLiteral("\u4e2d")), "?");
+// The core's texts are UTF-8 and Qt's UTF-16: a text with characters beyond Windows-1252 (and
+// beyond the Basic Multilingual Plane) crosses the clipboard port both ways unchanged.
+TEST(DialogText, CoreTextCrossesTheClipboardUnchanged) {
+    QtClipboard clipboard;
+    for (const std::string text : {"caf\u00e9 \u20ac", "snow \u2603 \u0416\u0436",
+                                   "\U0001F600 \u4e2d\u6587", "\u0081\u009d"}) {
+        clipboard.SetText(text);
+        EXPECT_EQ(clipboard.GetText(), text);
+    }
 }
 
 }  // namespace

@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // classes and escapes of the dialect
         MatchCase{R"(\d+)", "hp 123/456", false, false, true, 3, "123", {}},
-        MatchCase{R"(\w+)", "--caf\xE9--", false, false, true, 2, "caf", {}},  // \w is ASCII
+        MatchCase{R"(\w+)", "--caf\u00E9--", false, false, true, 2, "caf", {}},  // \w is ASCII
         MatchCase{R"(a\sb)", "a\vb", false, false, true, 0, "a\vb", {}},
         MatchCase{R"(\x41\u0042)", "xAB", false, false, true, 1, "AB", {}},
-        MatchCase{R"(\u20AC)", "5 \x80", false, false, true, 2, "\x80", {}},  // euro is 0x80
+        MatchCase{R"(\u20AC)", "5 \u20AC", false, false, true, 2, "\u20AC", {}},
         MatchCase{R"(\u4E00)", "anything", false, false, false, 0, "", {}},
         MatchCase{R"([\u4E00x])", "yx", false, false, true, 1, "x", {}},
         MatchCase{R"(\xZZ)", "xZZ", false, false, true, 0, "xZZ", {}},    // not hex: literal x
@@ -84,9 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{R"(\v)", "\n", false, false, false, 0, "", {}},
         MatchCase{R"(\cM)", "\r", false, false, true, 0, "\r", {}},
         MatchCase{R"([[:alpha:]]+)", "[:a]]", false, false, true, 2, "a]]", {}},  // no POSIX
-        MatchCase{R"([\x80-\x9F])", "\x80", false, false, false, 0, "", {}},      // U+0080..9F
-        MatchCase{
-            R"([\u0150-\u0170]+)", "x\x8A\x8C\x9A", false, false, true, 1, "\x8A\x8C\x9A", {}},
+        MatchCase{R"([\x80-\x9F])", "\u20AC", false, false, false, 0, "", {}},    // U+0080..9F
+        MatchCase{R"([\u0150-\u0170]+)",
+                  "x\u0160\u0152\u0161",
+                  false,
+                  false,
+                  true,
+                  1,
+                  "\u0160\u0152\u0161",
+                  {}},
         MatchCase{"a[]b", "ab", false, false, false, 0, "", {}},
         MatchCase{"a[^]b", "a\nb", false, false, true, 0, "a\nb", {}},
         MatchCase{R"([\d-z]+)", "-9z", false, false, true, 0, "-9z", {}},
@@ -113,20 +119,33 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"^$", "a\n", false, true, true, 2, "", {}},
         MatchCase{"^", "", false, false, true, 0, "", {}},  // empty pattern on empty text
         MatchCase{"x*", "", false, false, true, 0, "", {}},
-        // letter case, Windows-1252 letters included
-        MatchCase{"CAF\xC9", "un caf\xE9", true, false, true, 3, "caf\xE9", {}},
-        MatchCase{"caf\xE9", "CAF\xC9", false, false, false, 0, "", {}},
-        MatchCase{"[\xE0-\xE9]", "\xC9", true, false, true, 0, "\xC9", {}},
-        MatchCase{"\x9A\xFF", "\x8A\x9F", true, false, true, 0, "\x8A\x9F", {}},
-        MatchCase{"x\xFF", "x\x9F", true, false, true, 0, "x\x9F", {}},
-        MatchCase{R"(\w)",
-                  "\xC9"
-                  "a",
-                  true,
+        // letter case in Unicode; offsets are bytes of the UTF-8 text
+        MatchCase{"CAF\u00C9", "un caf\u00E9", true, false, true, 3, "caf\u00E9", {}},
+        MatchCase{"caf\u00E9", "CAF\u00C9", false, false, false, 0, "", {}},
+        MatchCase{"[\u00E0-\u00E9]", "\u00C9", true, false, true, 0, "\u00C9", {}},
+        MatchCase{"\u0161\u00FF", "\u0160\u0178", true, false, true, 0, "\u0160\u0178", {}},
+        MatchCase{"x\u00FF", "x\u0178", true, false, true, 0, "x\u0178", {}},
+        MatchCase{R"(\w)", "\u00C9a", true, false, true, 2, "a", {}},
+        // a rule written for Windows-1252 text means the same characters; and beyond them
+        MatchCase{"\u20AC", "5 \u20AC", false, false, true, 2, "\u20AC", {}},
+        MatchCase{R"(\u20AC\d)", "\u20AC5", false, false, true, 0, "\u20AC5", {}},
+        MatchCase{
+            "[\u00E0-\u00FF]+", "CAF\u00E9\u00FF!", false, false, true, 3, "\u00E9\u00FF", {}},
+        MatchCase{"[\u00E0-\u00FF]", "\u0416", false, false, false, 0, "", {}},
+        MatchCase{"\u00E9", "\u00C9", true, false, true, 0, "\u00C9", {}},
+        MatchCase{"\u00C9t\u00C9", "\u00E9t\u00E9", true, false, true, 0, "\u00E9t\u00E9", {}},
+        MatchCase{"\u0416\u0436", "x\u0436\u0416", true, false, true, 1, "\u0436\u0416", {}},
+        MatchCase{R"(\u0416)", "\u0436", true, false, true, 0, "\u0436", {}},
+        MatchCase{"\u0416", "\u0436", false, false, false, 0, "", {}},
+        MatchCase{"a.b", "a\u2603b", false, false, true, 0, "a\u2603b", {}},  // "." a character
+        MatchCase{R"(\w+)", "\u0416ab", false, false, true, 2, "ab", {}},
+        MatchCase{"\U0001F600+",
+                  "x\U0001F600\U0001F600",
+                  false,
                   false,
                   true,
                   1,
-                  "a",
+                  "\U0001F600\U0001F600",
                   {}},
         // the ANSI token the rules substitute for "\a"
         MatchCase{R"((?:\x1B\[[\d;]*\w))",
@@ -336,6 +355,35 @@ TEST(RequiredLiterals, KnowsWhichPatternsStayOnOneLine) {
     }
 }
 
+// Bytes that are no UTF-8 are never handed to PCRE2 as if they were: they match nothing, not even
+// ".", and a match never takes them in; the text around them is searched as usual.
+TEST(ByteForm, MalformedBytesAreABarrierNoMatchCrosses) {
+    struct Case {
+        const char* pattern;
+        std::string text;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"b+",
+         "a\xFF"
+         "bb\xC3",
+         {"bb"}},
+        {".", "\xC3\xE9", {}},
+        {"a.*", "xa\xE2\x82z", {"a"}},
+        {"[^x]", "\x80", {}},
+        {"\u00E9+", "\xE9\u00E9\u00E9\xE9", {"\u00E9\u00E9"}},
+    };
+    for (const auto& c : cases) {
+        RegExp re;
+        re.SetPattern(c.pattern);
+        re.SetGlobal(true);
+        std::vector<std::string> values;
+        for (const auto& m : re.Execute(c.text))
+            values.push_back(m.Value);
+        EXPECT_EQ(values, c.values) << c.pattern;
+    }
+}
+
 TEST(RequiredLiterals, NamesWhatEveryMatchContainsAndWhere) {
     struct Case {
         const char* pattern;
@@ -351,8 +399,10 @@ TEST(RequiredLiterals, NamesWhatEveryMatchContainsAndWhere) {
         {"(?:You|She) hit", {"You hit", "She hit"}, 0},
         {"(?:k|k\\s+([^\\n]*))", {"k"}, 0},
         {"a*b", {"b"}, unbounded},
-        {"x.{2}yz", {"yz"}, 3},
-        {"(?:ab|c)\\d?(?:hello|world)", {"hello", "world"}, 3},
+        // A bound in bytes: each of the three characters before the literal may take four.
+        {"x.{2}yz", {"yz"}, 12},
+        {"(?:ab|c)\\d?(?:hello|world)", {"hello", "world"}, 12},
+        {"\u00E9t\u00E9", {"\u00E9t\u00E9"}, 0},
         {"\\d+", {}, unbounded},
         {"x|\\d", {}, unbounded},
         {"(?:\\x1B\\[[\\d;]*\\w)", {"\x1B["}, 0},

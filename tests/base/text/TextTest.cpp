@@ -5,6 +5,7 @@
 
 #include "base/text/Convert.h"
 #include "base/text/Utf.h"
+#include "base/text/Utf8Text.h"
 #include "base/text/Windows1252.h"
 
 namespace kestrune::text {
@@ -92,6 +93,65 @@ TEST(Utf8, ConvertsToAndFromUtf16WithReplacementCharacters) {
     const char16_t lone[] = {u'x', 0xD800, u'y', 0xDC00};
     EXPECT_EQ(Utf16ToUtf8(std::u16string_view(lone, 4)), "x\xef\xbf\xbdy\xef\xbf\xbd");
     EXPECT_EQ(Latin1ToUtf8("\x41\x80\xff"), "\x41\xc2\x80\xc3\xbf");
+}
+
+// Malformed input as the Unicode Standard's "maximal subpart" practice reads it: one U+FFFD for
+// the longest start of a well-formed sequence (at least a byte), and the byte after it read anew.
+TEST(Utf8Text, MalformedSequencesBecomeOneReplacementEachAndLoseNothingAfter) {
+    const std::string r = "\uFFFD";
+    struct Case {
+        std::string bytes;
+        std::string valid;
+    };
+    const Case cases[] = {
+        {"caf\u00e9 \u2603 \U0001F600", "caf\u00e9 \u2603 \U0001F600"},  // unchanged
+        {"a\xff"
+         "b",
+         "a" + r + "b"},
+        {"a\x80\xbf"
+         "b",
+         "a" + r + r + "b"},                  // lone continuation bytes
+        {"a\xe2\x82z", "a" + r + "z"},        // a truncated three-byte form
+        {"a\xf0\x9f\x98", "a" + r},           // truncated by the end
+        {"\xc0\xaf\xc1\xbf", r + r + r + r},  // overlong two-byte forms
+        {"\xe0\x80\xaf", r + r + r},          // overlong three-byte form
+        {"\xed\xa0\x80x", r + r + r + "x"},   // a surrogate
+        {"\xf4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"\xf5\x80", r + r},                  // no lead byte at all
+        {"\xef\xbf\xbd", r},                  // U+FFFD itself is valid
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ValidUtf8(c.bytes), c.valid) << c.bytes;
+        EXPECT_TRUE(IsUtf8(ValidUtf8(c.bytes))) << c.bytes;
+    }
+    const auto* cut = reinterpret_cast<const unsigned char*>("\xe2\x82");
+    const Utf8Step step = DecodeUtf8Step(cut, cut + 2);
+    EXPECT_TRUE(step.incomplete);
+    EXPECT_EQ(step.length, 2);
+}
+
+TEST(Utf8Text, CountsCharactersAndFoldsCaseBeyondAscii) {
+    const std::string t = "a\u00e9\u2603\U0001F600z";
+    EXPECT_EQ(Utf8Length(t), 5u);
+    EXPECT_EQ(Utf8Offset(t, 0), 0u);
+    EXPECT_EQ(Utf8Offset(t, 2), 3u);
+    EXPECT_EQ(Utf8Offset(t, 4), 10u);
+    EXPECT_EQ(Utf8Offset(t, 9), t.size());
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Caf\u00c9", "caf\u00e9", true},
+        {"\u0416\u0436", "\u0436\u0416", true},
+        {"\u0160\u0178", "\u0161\u00ff", true},
+        {"abc", "abd", false},
+        {"abc", "ab", false},
+        {"\u00e9", "e", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameTextIgnoringCase(c.a, c.b), c.same) << c.a << " " << c.b;
 }
 
 }  // namespace

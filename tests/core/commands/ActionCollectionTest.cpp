@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeSession.h"
+#include "base/text/Utf.h"
+#include "base/text/Utf8Text.h"
 
 namespace kestrune {
 namespace {
@@ -70,6 +72,27 @@ TEST(ActionCollection, OnlyTheLastBufferfulOfAChunkIsSearched) {
     EXPECT_EQ(s.sent, std::vector<std::string>{"orc\r\n"});
     EXPECT_EQ(s.handler.Actions().ActionBuffer().size(), 2048u);
     EXPECT_EQ(s.handler.Actions().ActionBuffer(), chunk.substr(chunk.size() - 2048));
+}
+
+// The buffer holds the last 2048 characters, whatever number of bytes they take, and never keeps a
+// piece of one.
+TEST(ActionCollection, TheBufferHoldsCharactersNotBytes) {
+    FakeSession s;
+    s.handler.Actions().Add("a", "\u00e9orc\u20ac", "%0\r\n", false, true, false);
+    std::string tail;
+    for (int i = 0; i < 2040; ++i)
+        tail += i % 3 == 0 ? "\u00e9" : i % 3 == 1 ? "\u2603" : "\U0001F600";
+    const std::string chunk = "\u00e9orc\u20ac" + tail + "\u00e9orc\u20ac";
+    s.handler.Actions().Evaluate(chunk);
+    const std::string& buffer = s.handler.Actions().ActionBuffer();
+    EXPECT_EQ(text::Utf8Length(buffer), 2048u);
+    EXPECT_TRUE(text::IsUtf8(buffer));
+    EXPECT_TRUE(chunk.ends_with(buffer));
+    EXPECT_EQ(s.sent, std::vector<std::string>{"\u00e9orc\u20ac\r\n"});
+    // Two characters more push two out at the front.
+    s.handler.Actions().Evaluate("\u00e9\u00e9");
+    EXPECT_EQ(text::Utf8Length(s.handler.Actions().ActionBuffer()), 2048u);
+    EXPECT_TRUE(s.handler.Actions().ActionBuffer().ends_with("\u20ac\u00e9\u00e9"));
 }
 
 TEST(ActionCollection, NewEditedAndReenabledActionsOnlySeeLaterText) {

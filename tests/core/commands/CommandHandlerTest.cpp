@@ -130,7 +130,7 @@ TEST(CommandHandler, ThePoundMarkerKeepsAValueFromStartingAScriptCall) {
     regex::RegExp re;
     re.SetPattern(".+");
     MatchCollection m(re.Execute("#evil"));
-    std::string pound(1, ToolBox::kPoundMarker);
+    const std::string pound(ToolBox::kPound);
     EXPECT_EQ(s.handler.EvaluateAlias(pound + "0\r\n", true, &m), "#evil\r\n");
     EXPECT_EQ(script->calls, (std::vector<std::string>{"\\#evil", ""}));
     EXPECT_EQ(s.handler.EvaluateAlias("%0\r\n", true, &m), "");  // ran as a statement

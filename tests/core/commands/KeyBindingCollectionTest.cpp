@@ -63,7 +63,7 @@ TEST(KeyBindings, PairAndPositionAddressing) {
 TEST(KeyBindings, StateCopiesEveryBinding) {
     KeyBindingCollection a, b;
     a.Add(112, 0, "look\r\n");
-    a.Add(65, 7, "say \xA3\r\nx");
+    a.Add(65, 7, "say \u00A3\r\nx");
     b.Add(1, 1, "old");
     b.SetState(a.State());
     EXPECT_EQ(a, b);

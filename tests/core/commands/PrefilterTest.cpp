@@ -4,6 +4,7 @@
 // lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +26,11 @@ struct Lcg {
 };
 
 const char* const kWords[] = {
-    "orc", "ORC",   "Orc", "hungry",  "You are", "hun",  "gry",   "tells", "you", "\n",     "x",
-    "yz",  "xaayz", "  ",  "caf\xE9", "CAF\xC9", "dies", "flees", "The",   "12",  "\x1B[1m"};
+    "orc", "ORC", "Orc", "hungry", "You are", "hun", "gry", "tells", "you", "\n", "x", "yz",
+    "xaayz", "  ", "caf\u00E9", "CAF\u00C9", "dies", "flees", "The", "12", "\x1B[1m",
+    // Unicode gives k and s a third case each, the Kelvin sign and the long s; Cyrillic letters
+    // fold outside ASCII.
+    "\u212Aey", "die\u017F", "\u017Fmoke", "\u0416\u0436", "\u0436\u0416", "\u2603"};
 
 std::string randomText(Lcg& rng, std::size_t words) {
     std::string s;
@@ -51,8 +55,14 @@ const Pattern kPatterns[] = {
     {"^(\\w+) tells you", false, false},
     {"(?:orc|The) (?:dies|flees)", false, false},
     {"x.{2}yz", false, false},
-    {"caf\xE9", false, false},
-    {"caf\xE9$", true, false},
+    {"caf\u00E9", false, false},
+    {"caf\u00E9$", true, false},
+    {"key", false, false},
+    {"(?:orc|The) dies", false, false},
+    {"smoke", false, false},
+    {"\u0416\u0416", false, false},
+    {"\u0436\u0416 orc", true, false},
+    {"\u2603.", false, false},
     {"\\d+ orc", false, false},
     {"orc(?= dies)", false, false},
     {"\\a", false, false},
@@ -62,7 +72,23 @@ const Pattern kPatterns[] = {
     {"x*", false, false},
 };
 
-// The plain scan: a 2048-character buffer, one position per action, every match fires.
+// Characters of UTF-8 text: every byte that is not a continuation byte starts one.
+std::size_t characters(std::string_view t) {
+    return static_cast<std::size_t>(std::count_if(
+        t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The byte offset after the first `n` characters.
+std::size_t afterCharacters(std::string_view t, std::size_t n) {
+    std::size_t at = 0;
+    for (; at < t.size(); ++at)
+        if ((static_cast<unsigned char>(t[at]) & 0xC0) != 0x80 && n-- == 0)
+            break;
+    return at;
+}
+
+// The plain scan: a 2048-character buffer, one position (a byte of it) per action, every match
+// fires.
 class ReferenceActions {
 public:
     explicit ReferenceActions(const std::vector<Pattern>& patterns) {
@@ -76,18 +102,24 @@ public:
         }
     }
     void Evaluate(std::string t) {
-        if (t.size() > 2048)
-            t = t.substr(t.size() - 2048);
-        buffer = buffer.substr(t.size()) + t;
+        const std::size_t n = characters(t);
+        if (n > 2048)
+            t = t.substr(afterCharacters(t, n - 2048));
+        const std::size_t dropped = afterCharacters(buffer, characters(t));
+        buffer = buffer.substr(dropped) + t;
         for (auto& i : idx)
-            i = std::max<std::int64_t>(1, i - static_cast<std::int64_t>(t.size()));
+            i = std::max<std::int64_t>(1, i - static_cast<std::int64_t>(dropped));
         for (std::size_t a = 0; a < res.size(); ++a) {
-            while (idx[a] <= 2048) {
+            while (idx[a] <= static_cast<std::int64_t>(buffer.size())) {
                 auto m = res[a].Execute(std::string_view(buffer).substr(idx[a] - 1));
                 if (m.Count() == 0)
                     break;
-                idx[a] += static_cast<std::int64_t>(m.Item(0).FirstIndex) +
-                          std::max<std::int64_t>(1, m.Item(0).Length);
+                const auto at = static_cast<std::size_t>(idx[a] - 1) + m.Item(0).FirstIndex;
+                const std::size_t step =
+                    m.Item(0).Length > 0
+                        ? m.Item(0).Length
+                        : std::max<std::size_t>(1, afterCharacters(buffer.substr(at), 1));
+                idx[a] += static_cast<std::int64_t>(m.Item(0).FirstIndex + step);
                 fired.push_back(std::to_string(a) + ":" + m.Item(0).Value);
             }
         }
@@ -174,7 +206,9 @@ TEST(Prefilter, SubstitutesRewriteExactlyAsThePlainLoop) {
                     const auto& match = m.Item(0);
                     std::string r = "<" + match.Value + ">";
                     expected.replace(start - 1 + match.FirstIndex, match.Length, r);
-                    start += match.FirstIndex + r.size() + (match.Length == 0 ? 1 : 0);
+                    start += match.FirstIndex + r.size();
+                    if (match.Length == 0 && start <= expected.size())
+                        start += afterCharacters(expected.substr(start - 1), 1);
                     if (start > expected.size())
                         break;
                     m = sub.RegExp().Execute(std::string_view(expected).substr(start - 1));

@@ -244,11 +244,11 @@ TEST(RuleItem, SimpleSyntaxAndTheEscapeToken) {
 
 TEST(RuleItem, CaseSensitivityIsTheExpressionsIgnoreCase) {
     Alias a;
-    a.SetPattern("^caf\xE9$");
-    EXPECT_TRUE(a.RegExp().Test("CAF\xC9"));
+    a.SetPattern("^caf\u00E9$");
+    EXPECT_TRUE(a.RegExp().Test("CAF\u00C9"));
     a.SetCaseSensitive(true);
-    EXPECT_FALSE(a.RegExp().Test("CAF\xC9"));
-    EXPECT_TRUE(a.RegExp().Test("caf\xE9"));
+    EXPECT_FALSE(a.RegExp().Test("CAF\u00C9"));
+    EXPECT_TRUE(a.RegExp().Test("caf\u00E9"));
 }
 
 TEST(RuleItem, ActionEditsSkipTextAlreadySeen) {

@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         SubCase{"groups", {{"(\\d+) gold", "%1 GOLD", true}}, "you get 12 gold", "you get 12 GOLD"},
         SubCase{"caretAfterReplacement", {{"^a", "b", true}}, "aa", "bb"},
         SubCase{"emptyMatches", {{"x*", "-", true}}, "ab", "-a-b"},
+        // UTF-8: an empty match passes over a whole character, and never splits one.
+        SubCase{"emptyMatchesBetweenCharacters",
+                {{"x*", "-", true}},
+                "\u00e9\u2603\U0001F600b",
+                "-\u00e9-\u2603-\U0001F600-b"},
+        SubCase{
+            "unicode", {{"CAF\u00c9", "\u2603%0", true}}, "un caf\u00e9.", "un \u2603caf\u00e9."},
         SubCase{"emptyText", {{"^", "-", true}}, "", "-"}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

@@ -95,7 +95,7 @@ TEST(ToolBox, MatchParameterReadsTheMatchAndItsGroups) {
 }
 
 TEST(ToolBox, InsertParametersExpansionRules) {
-    const std::string pound(1, kPoundMarker);
+    const std::string pound(kPound);
     MatchCollection m = matchOf(
         "whole", {std::string("A"), std::string("a#b"), std::string("q\"\n"), std::nullopt});
     struct Case {

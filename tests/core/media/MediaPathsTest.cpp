@@ -37,7 +37,11 @@ TEST(WildcardMatch, FollowsTheClassicFileNameRules) {
         {"*", "", true},
         {"a*", "ba", false},
         {"*ab", "aab", true},
-        {"\xe9t\xe9.*", "\xc9t\xe9.wav", false},
+        {"\u00e9t\u00e9.*", "\u00c9t\u00e9.wav", false},
+        {"?.mid", "\u00e9.mid", true},  // "?" is one character, however many bytes it takes
+        {"??.mid", "\u00e9.mid", false},
+        {"a?c*", "a\U0001F600c.wav", true},
+        {"*\u2603.wav", "x\u00e9\u2603.wav", true},
     };
     for (const auto& [pattern, name, expected] : cases)
         EXPECT_EQ(WildcardMatch(pattern, name), expected) << pattern << " ~ " << name;

@@ -116,6 +116,23 @@ TEST_F(ObjectModelTest, EvaluateCommandTakesAScriptMatchCollection) {
     EXPECT_EQ(sent, (std::vector<std::string>{"say \"orc\" and you in orc hits you", "plain"}));
 }
 
+// Texts cross between the engine's UTF-16 and the core's UTF-8 as the characters they are: a
+// script's snowman reaches the screen and the command handler as itself (the wire's code page,
+// Windows-1252 for now, then has "?" for it), and the script sees the characters of core text.
+TEST_F(ObjectModelTest, TextCrossesTheEngineBoundaryAsItsCharacters) {
+    EXPECT_EQ(Eval("#=Session.Terminal.AddToAnsiBuffer(ChrW(9731) & ChrW(233) & \"\u20ac\")"),
+              "\u2603\u00e9\u20ac");
+    EXPECT_EQ(session.Terminal().LiveRowText(0), "\u2603\u00e9\u20ac");
+    EXPECT_EQ(Eval("#=Len(\"\u2603\u00e9\") & \" \" & AscW(\"\u2603\") & \" \" & Asc(\"\u20ac\")"),
+              "2 9731 128");
+    EXPECT_EQ(Eval("#=ChrW(&HD83D) & ChrW(&HDE00) & \"|\" & ChrW(&HD800)"), "\U0001F600|\uFFFD");
+    RUN("Session.CmdHandler.Aliases.Add \"snow\", \"^snow$\", \"say \" & ChrW(9731), False, True, "
+        "False");
+    EXPECT_EQ(session.CmdHandler().EvaluateAlias("snow\r\n", true, nullptr), "say \u2603");
+    RUN("Session.EvaluateCommand \"say \" & ChrW(9731) & ChrW(233)");
+    EXPECT_EQ(sent.back(), "say ?\xe9");
+}
+
 // kestrune-cli's Application.Media: sounds and music are taken and play nothing, files are found,
 // and no program is started.
 TEST_F(ObjectModelTest, HeadlessMediaPlaysNothingAndStartsNothing) {
@@ -225,9 +242,9 @@ TEST_F(ScriptFixture, JsonParseAndJsonText) {
     EXPECT_EQ(Eval("#=Application.JsonText(j)"),
               R"({"big":12345678901.0,"exits":["n","s"],"f":1.5,"hp":7,"ok":true,"x":null})");
     EXPECT_EQ(Eval("#=Application.JsonText(Array(1, \"a\", Empty))"), R"([1,"a",null])");
-    // "café" as UTF-8 bytes in, the letter é out; back out as the same bytes.
+    // "café" in the JSON text, the letter é out; back out as the same text.
     RUN("Set k = Application.JsonParse(\"{\"\"n\"\":\"\"caf\xc3\xa9\"\"}\")");
-    EXPECT_EQ(Eval("#=k(\"n\")"), "caf\xe9");
+    EXPECT_EQ(Eval("#=k(\"n\")"), "caf\u00e9");
     EXPECT_EQ(Eval("#=Application.JsonText(k)"), "{\"n\":\"caf\xc3\xa9\"}");
     struct Case {
         const char* line;

@@ -93,7 +93,7 @@ TEST(ScriptCollectionTest, StateRoundTripsTheWholeList) {
 
 TEST_F(ModulesTest, LoadScriptReadsEnabledModulesAndSwitchesOffMissingOnes) {
     ScriptCollection& s = host->Scripts();
-    const std::string code = "Sub x\r\nEnd Sub\r\n\xA3";
+    const std::string code = "Sub x\r\nEnd Sub\r\n\u00A3";
     WriteFile("app.krs", code);
     session.SetApplicationFolder(dir.string());
     s.Add("app", "%AppPath%\\app.krs", true);
@@ -112,10 +112,13 @@ TEST_F(ModulesTest, LoadScriptReadsEnabledModulesAndSwitchesOffMissingOnes) {
     EXPECT_EQ(s.LoadScript(vbs::Variant(u"unknown")), "");
     EXPECT_TRUE(s.ItemEnabled(vbs::Variant(u"app")));
 
-    // UTF-8 files come into the single-byte code page; other bytes stay as they are.
+    // UTF-8 files come as they are (without the byte-order mark); a file of the original
+    // platform's single-byte code page is read in it.
     s.Add("utf8", WriteFile("utf8.krs", "\xEF\xBB\xBFx = \"\xC2\xA3\xE2\x82\xAC\xE2\x98\x83\""),
           true);
-    EXPECT_EQ(s.LoadScript(vbs::Variant(u"utf8")), "x = \"\xA3\x80?\"");
+    EXPECT_EQ(s.LoadScript(vbs::Variant(u"utf8")), "x = \"\u00A3\u20AC\u2603\"");
+    s.Add("cp1252", WriteFile("cp1252.krs", "x = \"\xA3\x80\""), true);
+    EXPECT_EQ(s.LoadScript(vbs::Variant(u"cp1252")), "x = \"\u00A3\u20AC\"");
 
     session.FileName = (dir / "session.xml").string();
     s.SetItemEnabled(vbs::Variant(u"nofile"), true);

@@ -212,6 +212,29 @@ TEST(SessionPipeline, AChunkLongerThanTheActionBufferFiresEveryMatchInTextOrder)
     EXPECT_EQ(sent, expected);
 }
 
+// As above with characters that take two and three bytes once decoded: the pieces are 1024
+// characters, so none is cut and every match is still found.
+TEST(SessionPipeline, ALongChunkOfAccentedTextGoesToTheActionsInWholeCharacters) {
+    Fixture f;
+    f.session->CmdHandler().Actions().Add("loot", "\u00e9tag\u00e8re (\\d+) \u20ac", "get %1\r\n",
+                                          false, true, false);
+    f.Connected();
+    std::string chunk;
+    std::vector<std::string> expected;
+    for (int i = 0; chunk.size() < 16 * 1024 - 40; ++i) {
+        chunk += "Une \xe9tag\xe8re " + std::to_string(i) + " \x80\xe9\xe9\x80\r\n";
+        expected.push_back("send get " + std::to_string(i) + "\r\n");
+    }
+    f.socket->Arrive(chunk);
+    std::vector<std::string> sent;
+    for (const std::string& event : f.log) {
+        if (event.rfind("send ", 0) == 0) {
+            sent.push_back(event);
+        }
+    }
+    EXPECT_EQ(sent, expected);
+}
+
 TEST(SessionPipeline, OwnTextBetweenTheHalvesOfASplitSequenceLeavesItIntact) {
     // The read ends inside a colour sequence; an action's echo and a status line are written
     // before the rest arrives.
@@ -436,6 +459,28 @@ TEST(SessionCommands, TypedCharactersAndKeyBindingsBypassOrUseTheRules) {
     EXPECT_TRUE(f.session->KeyDown(112, 0));
     EXPECT_EQ(f.log, (std::vector<std::string>{"shown x", "send x", "shown \n", "send \n",
                                                "shown expanded\n", "send expanded\r\n"}));
+}
+
+// The wire speaks Windows-1252 both ways for now: the server's bytes reach the screen, the
+// substitutes and the actions as their characters (UTF-8 inside), and what is sent leaves as
+// Windows-1252, with "?" for a character the code page lacks. A typed character arrives a UTF-8
+// byte at a time and leaves once it is whole.
+TEST(SessionStream, TextIsDecodedAfterTheTelnetLayerAndEncodedAtTheSendEdge) {
+    Fixture f;
+    f.session->CmdHandler().Substitutes().Add("s", "caf\u00e9", "caf\u00e9 \u2603", false, true,
+                                              true);
+    f.session->CmdHandler().Actions().Add("a", "\u20ac(\\d)", "pay %1 \u20ac\r\n", false, true,
+                                          false);
+    f.Connected();
+    f.socket->Arrive(
+        "caf\xe9 \x80"
+        "5\xff\xfb\x01\r\n");
+    f.session->EvaluateCommand("say h\u00e9llo w\u00f6rld \u2603\r\n");
+    f.session->TerminalKeyPressed(0xC3);
+    f.session->TerminalKeyPressed(0xA9);
+    EXPECT_EQ(f.log, (std::vector<std::string>{
+                         "send \xff\xfd\x01", "shown caf\u00e9 \u2603 \u20ac5\n",
+                         "send pay 5 \x80\r\n", "send say h\xe9llo w\xf6rld ?\r\n", "send \xe9"}));
 }
 
 std::string TempFile(const std::string& name) {

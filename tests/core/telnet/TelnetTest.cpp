@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a" + Bytes({IAC, IAC}) + "b"},
                    {},
                    true,
-                   {"a\xff"
+                   // The one data byte 255; the terminal reads UTF-8, where it is malformed.
+                   {"a\uFFFD"
                     "b"}},
         TelnetCase{"UnknownCommandIsTwoBytes",
                    {"a" + Bytes({IAC, SE}) + "b" + Bytes({IAC, 7}) + "c"},

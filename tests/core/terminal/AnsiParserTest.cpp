@@ -50,6 +50,13 @@ TEST_P(StreamParser, Transcript) {
 
 const std::string kEsc = "\x1b";
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StreamParser,
     testing::Values(
@@ -141,13 +148,73 @@ INSTANTIATE_TEST_SUITE_P(
                    {"070707"},
                    {std::string("a\0b", 3)}},
         StreamCase{"HighBytesAreText",
-                   {"\xa3"
+                   {"\u00a3"
                     "5"},
-                   {"\xa3"
+                   {"\u00a3"
                     "5"},
                    {},
-                   {"\xa3"
+                   {"\u00a3"
                     "5"}},
+        // UTF-8: a character is one cell, however many bytes it takes.
+        StreamCase{"Utf8CharactersTakeACellEach",
+                   {"caf\u00e9 \u20ac \u2603 \u0416"},
+                   {"caf\u00e9 \u20ac \u2603 \u0416"},
+                   {},
+                   {"caf\u00e9 \u20ac \u2603 \u0416"},
+                   CellPosition{0, 10}},
+        StreamCase{"CharacterSplitAcrossCallsIsKeptWhole",
+                   {"a\xe2\x82",
+                    "\xac"
+                    "b"},
+                   {"a\u20ac"
+                    "b"},
+                   {},
+                   {"a",
+                    "\u20ac"
+                    "b"},
+                   CellPosition{0, 3}},
+        StreamCase{"FourByteCharacterOverThreeCalls",
+                   {"\xf0\x9f", "\x98", "\x80!"},
+                   {"\U0001F600!"},
+                   {},
+                   {"", "", "\U0001F600!"}},
+        StreamCase{"MalformedBytesBecomeReplacementsAndKeepTheTextAfterThem",
+                   {"a\xfe"
+                    "b\xc3(c\xe2\x82"
+                    "d\x80"},
+                   {"a\ufffd"
+                    "b\ufffd(c\ufffd"
+                    "d\ufffd"},
+                   {},
+                   {"a\ufffd"
+                    "b\ufffd(c\ufffd"
+                    "d\ufffd"},
+                   CellPosition{0, 9}},
+        // Overlong forms, surrogates and values past U+10FFFF: one U+FFFD for each byte that
+        // cannot start or continue a well-formed character.
+        StreamCase{"OverlongSurrogateAndTooLargeAreReplaced",
+                   {"\xc0\xaf"
+                    "x\xed\xa0\x80y\xf4\x90\x80\x80z"},
+                   {"\ufffd\ufffdx\ufffd\ufffd\ufffdy\ufffd\ufffd\ufffd\ufffdz"}},
+        StreamCase{"CutCharacterBeforeAnEscapeSequence",
+                   {"a\xe2\x1b[1mb"},
+                   {"a\ufffd"
+                    "b"},
+                   {"07070f"},
+                   {"a\ufffd"
+                    "b"}},
+        StreamCase{"PendingStartThatTheNextCallDoesNotContinue",
+                   {"a\xe2", "zz"},
+                   {"a\ufffdzz"},
+                   {},
+                   {"a", "\ufffdzz"}},
+        StreamCase{"LongRunOfTwoByteCharactersWraps",
+                   {Repeat("\u00e9", 300) + "!"},
+                   {Repeat("\u00e9", 80), Repeat("\u00e9", 80), Repeat("\u00e9", 80),
+                    Repeat("\u00e9", 60) + "!"},
+                   {},
+                   {Repeat("\u00e9", 300) + "!"},
+                   CellPosition{3, 61}},
         StreamCase{"BackspaceBlanksWithAttribute",
                    {"abc\x1b[31m\b"},
                    {"ab"},

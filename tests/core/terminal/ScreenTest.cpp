@@ -134,8 +134,8 @@ TEST(ScreenSize, NarrowTerminalKeeps31ColumnsAndWrapsThere) {
 
 TEST(ScreenText, LiveRowTextShowsGapsAsBlanksAndStopsAtTheLastVisibleCharacter) {
     TerminalFixture t;
-    t.Feed("\x1b[1;5Hab\xe9   \r\n" + std::string(100, 'x'));
-    EXPECT_EQ(t.vt.LiveRowText(0), "    ab\xe9");
+    t.Feed("\x1b[1;5Hab\u00e9   \r\n" + std::string(100, 'x'));
+    EXPECT_EQ(t.vt.LiveRowText(0), "    ab\u00e9");
     EXPECT_EQ(t.vt.LiveRowText(1), std::string(80, 'x'));
     EXPECT_EQ(t.vt.LiveRowText(2), std::string(20, 'x'));
     EXPECT_EQ(t.vt.LiveRowText(3), "");
@@ -333,7 +333,7 @@ TEST(ScreenRewrap, HistoryIsRewrappedAndStylesTravelWithTheirCells) {
 }
 
 TEST(ScreenMemory, ACharacterBeyondLatin1WidensItsLineAndKeepsTheOthers) {
-    // Byte 0x80 is U+20AC in Windows-1252, the first character a one-byte line cannot hold.
+    // The euro sign (U+20AC) is a character a one-byte line cannot hold.
     struct Case {
         const char* name;
         std::string feed;
@@ -342,13 +342,10 @@ TEST(ScreenMemory, ACharacterBeyondLatin1WidensItsLineAndKeepsTheOthers) {
     };
     const std::string euro = "\xe2\x82\xac";
     const Case cases[] = {
-        {"appended", "caf\xe9\x80!", 0, "caf\xc3\xa9" + euro + "!"},
-        {"written over a stored cell", "abc\x1b[2D\x80", 0, "a" + euro + "c"},
-        {"erased to the end",
-         "\x80"
-         "abcdef\x1b[3D\x1b[K",
-         0, euro + "abc"},
-        {"erased up to the cursor", "x\x80yz\x1b[1;2H\x1b[1K", 0, "  yz"},
+        {"appended", "caf\xc3\xa9" + euro + "!", 0, "caf\xc3\xa9" + euro + "!"},
+        {"written over a stored cell", "abc\x1b[2D" + euro, 0, "a" + euro + "c"},
+        {"erased to the end", euro + "abcdef\x1b[3D\x1b[K", 0, euro + "abc"},
+        {"erased up to the cursor", "x" + euro + "yz\x1b[1;2H\x1b[1K", 0, "  yz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,9 +355,7 @@ TEST(ScreenMemory, ACharacterBeyondLatin1WidensItsLineAndKeepsTheOthers) {
     }
     // Laid out anew at another width, a wide line keeps its characters.
     TerminalFixture t(40, 5);
-    t.Feed(std::string(41, 'a') +
-           "\x80"
-           "b");
+    t.Feed(std::string(41, 'a') + euro + "b");
     ASSERT_EQ(t.vt.LiveRowUtf8(1), "a" + euro + "b");
     t.vt.SetScreenSize(80, 5);
     EXPECT_EQ(t.vt.LiveRowUtf8(0), std::string(41, 'a') + euro + "b");

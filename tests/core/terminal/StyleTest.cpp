@@ -96,7 +96,7 @@ TEST(StyleColours, XtermPaletteAndNearestOfTheSixteen) {
 
 TEST(StyleDump, ScreenRowsAreUtf8AndRunsCoverTheWidth) {
     TerminalFixture t(512, 3);
-    t.Feed("caf\xe9 \x80 \x1b[7mX\x1b[m");
+    t.Feed("caf\xc3\xa9 \xe2\x82\xac \x1b[7mX\x1b[m");
     EXPECT_EQ(t.vt.LiveRowUtf8(0), "caf\xc3\xa9 \xe2\x82\xac X");
     EXPECT_EQ(t.vt.LiveRowStyles(0), "0-6:7/0/- 7-7:7/0/r 8-511:0/0/-");
     EXPECT_EQ(t.vt.LiveRowStyles(1), "0-511:0/0/-");

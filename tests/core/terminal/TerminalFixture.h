@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/text/Windows1252.h"
+#include "base/text/Utf.h"
 #include "core/telnet/TelnetLayer.h"
 #include "core/terminal/Terminal.h"
 
@@ -66,7 +66,8 @@ struct TerminalFixture : TerminalObserver, TelnetObserver {
         }
     }
 
-    // A live-screen row as shown: visible columns, byte 0 as a space, trailing spaces removed.
+    // A live-screen row as shown, in UTF-8: visible columns, a never-written cell as a space,
+    // trailing spaces removed.
     std::string Row(int row) const { return LineText(vt.LiveLine(row)); }
     std::string ViewRow(int viewRow) const { return LineText(vt.ViewLine(viewRow)); }
     std::string LineText(int ringLine) const {
@@ -74,8 +75,7 @@ struct TerminalFixture : TerminalObserver, TelnetObserver {
         const ScreenLine& line = vt.Line(ringLine);
         for (int c = 0; c < vt.Columns(); ++c) {
             const char32_t ch = line.At(c).ch;
-            s.push_back(ch == 0 ? ' '
-                                : static_cast<char>(text::EncodeWindows1252(ch).value_or('?')));
+            text::AppendUtf8(s, ch == 0 ? U' ' : ch);
         }
         s.erase(s.find_last_not_of(' ') + 1);
         return s;

@@ -212,18 +212,22 @@ TEST(WideText, SelectionGivesEachCharacterOnceAndBecomesThePrimarySelection) {
     Selection selection(s.screen, font, sink);
     LastTextClipboard clipboard;
     selection.SetClipboard(&clipboard);
-    s.Put(U"a中b€");
+    s.Put(U"a中e\u0301€");
     const CellSize cell = font.CharSize();
     auto x = [&](int column) { return column * cell.width + 1; };
     selection.MouseDown(x(0), 1);
     selection.MouseMove(x(3), 1);
     EXPECT_EQ(clipboard.primary, "");  // not before the button is let go
     selection.MouseUp(x(4), 1);
-    // The core's text is Windows-1252 here: 中 has no byte in it and leaves as one `?`.
-    EXPECT_EQ(selection.Text(), "a?b\x80");
-    EXPECT_EQ(clipboard.primary, "a?b\x80");
+    EXPECT_EQ(selection.Text(), "a中e\u0301€");
+    EXPECT_EQ(clipboard.primary, "a中e\u0301€");
     selection.Copy();
-    EXPECT_EQ(clipboard.text, "a?b\x80");
+    EXPECT_EQ(clipboard.text, "a中e\u0301€");
+    // A word is taken whole, wide characters and marks included.
+    s.Put(U" 日本e\u0301x");
+    selection.MouseDown(x(7), 1);
+    selection.MouseUp(x(7), 1);
+    EXPECT_EQ(selection.WordAtMouse(), "日本e\u0301x");
 }
 
 }  // namespace

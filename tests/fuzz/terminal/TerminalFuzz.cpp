@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text/Utf.h"
 #include "core/ports/Clipboard.h"
 #include "core/telnet/TelnetLayer.h"
 #include "core/terminal/Terminal.h"
@@ -81,9 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view chunk(reinterpret_cast<const char*>(data + fed), n);
         const std::string text =
             vt.Receive(compression == 1 ? std::string_view(deflater.Compress(chunk)) : chunk);
-        // Every plain byte handed in yields at most one byte of returned text.
+        // Every plain byte handed in yields at most three bytes of returned text (a malformed
+        // byte is U+FFFD), and what is returned is always whole, valid UTF-8: the actions'
+        // patterns search it.
         returned += text.size();
-        Check(compression == 2 || returned <= fed + n);
+        Check(compression == 2 || returned <= 3 * (fed + n));
+        Check(kestrune::text::IsUtf8(text));
         fed += n;
 
         const auto cursor = vt.Cursor();

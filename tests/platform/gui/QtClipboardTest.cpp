@@ -13,9 +13,9 @@ namespace {
 TEST(QtClipboard, LineEndsAreThePlatformsOutsideAndCrLfInside) {
     QtClipboard clipboard;
     QClipboard* system = QGuiApplication::clipboard();
-    clipboard.SetText("caf\xe9\r\nline two\r\n");
+    clipboard.SetText("caf\xc3\xa9\r\nline two\r\n");
     EXPECT_EQ(system->text(), QStringLiteral("caf\u00e9\nline two\n"));
-    EXPECT_EQ(clipboard.GetText(), "caf\xe9\r\nline two\r\n");
+    EXPECT_EQ(clipboard.GetText(), "caf\xc3\xa9\r\nline two\r\n");
     system->setText(QStringLiteral("unix\nwindows\r\nold mac\rend"));
     EXPECT_EQ(clipboard.GetText(), "unix\r\nwindows\r\nold mac\r\nend");
     clipboard.Clear();

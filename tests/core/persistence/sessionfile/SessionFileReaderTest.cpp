@@ -199,22 +199,23 @@ TEST(SessionFileReaderNesting, DeeplyNestedContentIsRead) {
                                         "key 81 0 [abc]", "walk on", "default 7"}));
 }
 
-TEST(SessionFileReaderEncoding, BytesAndUtf8FilesReadAsWindows1252) {
-    // A file declared UTF-8 (from another editor) still gives one byte per character.
+TEST(SessionFileReaderEncoding, BytesAndUtf8FilesReadAsTheirCharacters) {
+    // A file declared UTF-8 (from another editor) is read as declared.
     EXPECT_EQ(
         LoadLog("<?xml version=\"1.0\" encoding=\"UTF-8\"?><savefile><aliases>"
                 "<alias name='caf\xc3\xa9'>\xc2\xa3&#233;&#x2603;</alias></aliases></savefile>"),
-        With({"rule 0 [caf\xe9] [caf\xe9] [\xa3\xe9?] case/enabled/simple 011"}));
-    // The characters Windows-1252 has in 0x80-0x9F come back as those bytes, from UTF-8 and
-    // from character references alike; other characters beyond Latin-1 become "?" each, and
-    // nothing after them is lost. (Malformed UTF-8 refuses the file: BrokenFilesGiveTheirError.)
+        With({"rule 0 [caf\u00e9] [caf\u00e9] [\u00a3\u00e9\u2603] case/enabled/simple 011"}));
+    // Every character comes back as itself, from UTF-8 and from character references alike: a
+    // reference to U+0081 is that control, and characters beyond Windows-1252 and beyond the
+    // first plane are kept. (Malformed UTF-8 refuses the file: BrokenFilesGiveTheirError.)
     EXPECT_EQ(LoadLog("<?xml version=\"1.0\" encoding=\"utf-8\"?><savefile><aliases><alias name='"
                       "\xe2\x82\xac\xe2\x80\x98\xe2\x80\x99\xe2\x80\x9c\xe2\x80\x9d\xe2\x80\x93"
                       "\xe2\x80\x94\xc5\x92\xc5\xb8\xc6\x92'>&#8364;&#x2122;&#x201A;&#x0178;&#x81;"
                       "&#x2603;&#x1F600;"
                       "ab</alias></aliases></savefile>"),
-              With({"rule 0 [\x80\x91\x92\x93\x94\x96\x97\x8c\x9f\x83] "
-                    "[\x80\x91\x92\x93\x94\x96\x97\x8c\x9f\x83] [\x80\x99\x82\x9f\x81??"
+              With({"rule 0 [\u20ac\u2018\u2019\u201c\u201d\u2013\u2014\u0152\u0178\u0192] "
+                    "[\u20ac\u2018\u2019\u201c\u201d\u2013\u2014\u0152\u0178\u0192] "
+                    "[\u20ac\u2122\u201a\u0178\u0081\u2603\U0001F600"
                     "ab] case/enabled/simple 011"}));
     // A byte-order mark makes a file UTF-8 whatever it declares, or with no declaration at all.
     for (const std::string prolog : {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
@@ -222,12 +223,13 @@ TEST(SessionFileReaderEncoding, BytesAndUtf8FilesReadAsWindows1252) {
         SCOPED_TRACE(prolog);
         EXPECT_EQ(LoadLog(prolog + "<savefile><aliases><alias name='caf\xc3\xa9'>\xc2\xa3</alias>"
                                    "</aliases></savefile>"),
-                  With({"rule 0 [caf\xe9] [caf\xe9] [\xa3] case/enabled/simple 011"}));
+                  With({"rule 0 [caf\u00e9] [caf\u00e9] [\u00a3] case/enabled/simple 011"}));
     }
-    EXPECT_EQ(
-        LoadLog("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><savefile><aliases>"
-                "<alias name='caf\xe9'>\x80\xa3\x1b[1m\xc0\xaf</alias></aliases></savefile>"),
-        With({"rule 0 [caf\xe9] [caf\xe9] [\x80\xa3\x1b[1m\xc0\xaf] case/enabled/simple 011"}));
+    EXPECT_EQ(LoadLog("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><savefile><aliases>"
+                      "<alias name='caf\xe9'>\x80\xa3\x1b[1m\xc0\xaf</alias></aliases></savefile>"),
+              // Declared ISO-8859-1, the bytes are Windows-1252 as every version has written them.
+              With({"rule 0 [caf\u00e9] [caf\u00e9] [\u20ac\u00a3\x1b[1m\u00c0\u00af] "
+                    "case/enabled/simple 011"}));
 }
 
 }  // namespace

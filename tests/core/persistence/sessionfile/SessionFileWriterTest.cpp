@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <pugixml.hpp>
+
 #include "MemorySession.h"
+#include "base/text/Utf.h"
 #include "core/persistence/SessionFileReader.h"
 #include "core/persistence/SessionFileWriter.h"
 
@@ -28,7 +31,7 @@ MemorySession FullSession() {
     };
     s.rules[1] = {{"hungry", "You are hungry", "eat bread\r\n", true, false, true}};
     s.rules[2] = {{"red", "\\a", "\x1b[31m", false, false, false},
-                  {"tab\tname", "caf\xe9", "\xa3 1\r\n", true, true, false}};
+                  {"tab\tname", "caf\u00e9", "\u00a3 1\r\n", true, true, false}};
     s.modules = {{"main", "%SessionPath%\\main.krs", true}, {"old", "/tmp/x.krs", false}};
     s.keyBindings = {{112, 6, "look\r\n"},
                      {'Q', 0, "quit"},
@@ -83,6 +86,54 @@ TEST(SessionFileWriter, EverySessionShapeRoundTrips) {
     EXPECT_EQ(loaded.rules[2][1].name, "tab\tname");
     // Saving what was loaded gives the same bytes again.
     EXPECT_EQ(SessionFileWriter::BuildText(loaded), ReadFileBytes(path));
+    std::remove(path.c_str());
+}
+
+// The file stays ISO-8859-1 declared with Windows-1252 bytes; a character beyond that code page is
+// a character reference wherever a text stands (attribute, element text, CDATA), so a character
+// of every Unicode plane comes back, and a reader that knows nothing of this (pugixml reading the
+// file as the ISO-8859-1 it declares) still reads every one of them.
+TEST(SessionFileWriter, CharactersOfEveryPlaneRoundTripAndOlderReadersReadThem) {
+    std::string all = "\u00e9\u2603\u0080";  // a Windows-1252 letter, a snowman, a C1 control
+    for (char32_t plane = 1; plane <= 16; ++plane) {
+        text::AppendUtf8(all, plane * 0x10000 + (plane == 16 ? 0xFFFD : 0x0041));
+    }
+    const std::string t = "<" + all + "]]>&";
+    MemorySession original;
+    original.rules[0] = {{"name " + t, "pattern " + t, "command " + t, true, false, false}};
+    original.rules[2] = {{t, t, t, false, true, true}};
+    original.modules = {{"module " + t, "/tmp/" + t + ".krs", true}};
+    original.keyBindings = {{'K', 0, "key " + t}};
+    original.sessionName = "session " + t;
+    original.host = "host " + t;
+    original.walkLetters = t;
+    original.fontName = "font " + t;
+
+    const std::string path = TempPath("planes.xml");
+    ASSERT_TRUE(SessionFileWriter().Save(path, original));
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_TRUE(bytes.starts_with("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+    EXPECT_FALSE(text::IsUtf8(bytes));  // the snowman is a reference, the é its one byte
+    EXPECT_NE(bytes.find("&#x2603;"), std::string::npos);
+    EXPECT_NE(bytes.find("&#x10FFFD;"), std::string::npos);
+    EXPECT_NE(bytes.find("]]>&#x2603;<![CDATA["), std::string::npos);
+
+    MemorySession loaded;
+    ASSERT_TRUE(SessionFileReader().Load(path, loaded));
+    EXPECT_TRUE(SameContent(original, loaded));
+    EXPECT_EQ(loaded.rules[0][0].command, "command " + t);
+    EXPECT_EQ(loaded.keyBindings.at(0).command, "key " + t);
+    EXPECT_EQ(loaded.fontName, "font " + t);
+
+    pugi::xml_document older;
+    ASSERT_TRUE(older.load_file(path.c_str(), pugi::parse_default, pugi::encoding_latin1));
+    const pugi::xml_node alias = older.child("savefile").child("aliases").child("alias");
+    EXPECT_EQ(std::string(alias.attribute("name").value()), "name " + t);
+    EXPECT_EQ(std::string(alias.child("pattern").text().get()), "pattern " + t);
+    std::string command;
+    for (const pugi::xml_node piece : alias.child("event").children())
+        command += piece.value();
+    EXPECT_EQ(command, "command " + t);
     std::remove(path.c_str());
 }
 

@@ -55,12 +55,15 @@ TEST_F(RegistryTest, ValuesReadBackAsWritten) {
     const std::vector<std::pair<SettingInput, SettingValue>> cases = {
         {std::string("Kestrune"), std::string("Kestrune")},
         {std::string(""), std::string("")},
-        {std::string("\xA3 5 \xE9t\xE9"), std::string("\xA3 5 \xE9t\xE9")},  // 1252 bytes kept
+        {std::string("\u00A3 5 \u00E9t\u00E9 \u2603"),
+         std::string("\u00A3 5 \u00E9t\u00E9 \u2603")},
         {std::int32_t{-1}, std::int32_t{-1}},
         {std::int32_t{40000}, std::int32_t{40000}},
         {std::int32_t{-1200}, std::int32_t{-1200}},
         {std::int16_t{-7}, std::int32_t{-7}},
         {std::int8_t{100}, std::int32_t{100}},
+        // What earlier versions stored, Windows-1252 bytes, reads as its characters.
+        {std::string("\xA3 5 \xE9t\xE9 \x80"), std::string("\u00A3 5 \u00E9t\u00E9 \u20AC")},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string name = "v" + std::to_string(i);

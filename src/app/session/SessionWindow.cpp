@@ -66,7 +66,8 @@ SessionWindow::SaveDialog& saveDialog() {
 // Clipboard text (CR LF between lines, as the core keeps it) as the command box takes it: one
 // line break each, where a CR of its own would make a second.
 QString boxText(const std::string& clipboardText) {
-    return QString::fromStdString(clipboardText).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QString::fromStdString(clipboardText)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 }  // namespace

@@ -34,6 +34,14 @@ QString runText(const Cell* cells, int count) {
     return QString::fromStdU32String(chars);
 }
 
+// Characters shown as pictures: the emoji blocks, and the symbols of 2600-27BF that take two
+// cells or come with the emoji variation selector. Qt's own fallback may pick a monochrome font
+// for them, so the colour emoji font is asked for by name.
+bool isEmoji(char32_t ch, bool wide, std::u32string_view marks) {
+    return ch >= 0x1F000 || (ch >= 0x2600 && ch < 0x27C0 && wide) ||
+           marks.find(U'\uFE0F') != std::u32string_view::npos;
+}
+
 // A cell's character with the marks joined to it, drawn as one cluster.
 QString clusterText(char32_t ch, std::u32string_view marks) {
     std::u32string chars(1, ch == 0 ? U' ' : ch);
@@ -166,6 +174,10 @@ void TerminalView::applyPendingChanges() {
         m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_terminal.CharSize().width - advance);
         m_ascent = QFontMetrics(m_font).ascent();
         m_inFont.clear();
+        // The colour emoji font's pictures come at fixed sizes and are scaled: one as tall as the
+        // text's ascent keeps a picture inside its two cells.
+        m_emojiFont = QFont(QStringLiteral("Noto Color Emoji"));
+        m_emojiFont.setPixelSize(std::max(1, m_ascent - 1));
     }
     if ((changes & (Terminal::kContent | Terminal::kGeometry)) != 0 && textChanged) {
         textChanged();
@@ -339,8 +351,11 @@ void TerminalView::paintRunText(QPainter& painter, const ScreenLine& line, const
         }
         const QRect box(c * cell.width, y, (wide ? 2 : 1) * cell.width, cell.height);
         const QString cluster = clusterText(here.ch, marks);
-        const int advance = painter.fontMetrics().horizontalAdvance(cluster);
         painter.save();
+        if (isEmoji(here.ch, wide, marks)) {
+            painter.setFont(m_emojiFont);
+        }
+        const int advance = painter.fontMetrics().horizontalAdvance(cluster);
         painter.setClipRect(box);
         painter.drawText(box.x() + std::max(0, (box.width() - advance) / 2), y + m_ascent, cluster);
         painter.restore();

@@ -107,6 +107,7 @@ private:
     QScrollBar* m_scroll;
     QTimer m_blinkTimer;
     QFont m_font;
+    QFont m_emojiFont;
     int m_ascent = 0;
     mutable std::unordered_map<char32_t, bool> m_inFont;  // drawnInRun's answers for this font
     bool m_blink = false;

@@ -1,4 +1,4 @@
-// Throughput of the telnet layer and the terminal's stream parser on three corpora of 20 MB, fed in
+// Throughput of the telnet layer and the terminal's stream parser on four corpora of 20 MB, fed in
 // chunks of 1, 64 and 4096 bytes, and the same corpora through libvterm (80 x 25, with a scrollback
 // sink) so the figures stand side by side. Each iteration feeds the whole corpus to a fresh
 // terminal.
@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +55,14 @@ const std::string& PlainCorpus() {
     return corpus;
 }
 
-// MUD-like output: an SGR sequence from `nextSgr`, then a run of 5 to 10 printable bytes, lines of
-// about 80 visible characters.
-template <typename NextSgr>
-std::string ColouredText(NextSgr nextSgr) {
+void AppendPrintable(std::string& s, Lcg& rng) {
+    s.push_back(Printable(rng));
+}
+
+// MUD-like output: an SGR sequence from `nextSgr`, then a run of 5 to 10 characters from
+// `appendChar` (printable ASCII unless told), lines of about 80 visible characters.
+template <typename NextSgr, typename AppendChar = decltype(&AppendPrintable)>
+std::string ColouredText(NextSgr nextSgr, AppendChar appendChar = &AppendPrintable) {
     std::string s;
     s.reserve(kCorpusBytes + 100);
     Lcg rng;
@@ -66,7 +71,7 @@ std::string ColouredText(NextSgr nextSgr) {
         s += nextSgr(rng);
         const int run = 5 + static_cast<int>(rng.Next(6));
         for (int i = 0; i < run; ++i) {
-            s.push_back(Printable(rng));
+            appendChar(s, rng);
         }
         column += run;
         if (column >= 75) {
@@ -105,6 +110,54 @@ const std::string& Colour256Corpus() {
                 return kSgr[rng.Next(5)];
         }
     });
+    return corpus;
+}
+
+// UTF-8 text as a game in another language sends it: a third of the characters beyond ASCII
+// (accented Latin letters, punctuation and symbols of two and three bytes, CJK ideographs and
+// emoji of two cells, an occasional combining mark), with the 16- and 256-colour changes of the
+// 256-colour corpus every 5 to 10 characters. The corpus is cut at a character boundary.
+const std::string& Utf8Corpus() {
+    static const std::string corpus = [] {
+        static constexpr const char* kBeyondAscii[] = {
+            "\xc3\xa9",         "\xc3\xbc",         "\xc3\xb1",     "\xc3\x9f",
+            "\xc3\xa5",                                          // é ü ñ ß å
+            "\xd0\x96",         "\xd0\xb4",         "\xce\xbb",  // Ж д λ
+            "\xe2\x82\xac",     "\xe2\x80\x94",     "\xe2\x80\x9c", "\xe2\x98\x83",  // € — “ ☃
+            "\xe4\xb8\xad",     "\xe6\x96\x87",     "\xe5\xad\x97", "\xea\xb0\x80",  // 中 文 字 가
+            "\xf0\x9f\x98\x80", "\xf0\x9f\x90\x89",                                  // 😀 🐉
+            "e\xcc\x81",                                                             // e + U+0301
+        };
+        std::string s = ColouredText(
+            [](Lcg& rng) -> std::string {
+                static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m",
+                                                       "\x1b[36;44m", "\x1b[m"};
+                switch (rng.Next(4)) {
+                    case 0:
+                        return "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
+                    case 1:
+                        return "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
+                               std::to_string(rng.Next(256)) + "m";
+                    default:
+                        return kSgr[rng.Next(5)];
+                }
+            },
+            [](std::string& out, Lcg& rng) {
+                if (rng.Next(3) == 0) {
+                    out +=
+                        kBeyondAscii[rng.Next(static_cast<std::uint32_t>(std::size(kBeyondAscii)))];
+                } else {
+                    out.push_back(Printable(rng));
+                }
+            });
+        while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) {
+            s.pop_back();  // the cut fell inside a character: drop its continuation bytes
+        }
+        if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) {
+            s.pop_back();  // and its lead byte
+        }
+        return s;
+    }();
     return corpus;
 }
 
@@ -198,7 +251,7 @@ struct Scrollback {
     }
 };
 
-void LibVterm(benchmark::State& state, const std::string& (*corpusOf)()) {
+void LibVterm(benchmark::State& state, const std::string& (*corpusOf)(), bool utf8 = false) {
     const std::string& corpus = corpusOf();
     const auto chunk = static_cast<std::size_t>(state.range(0));
     VTermScreenCallbacks callbacks{};
@@ -206,7 +259,7 @@ void LibVterm(benchmark::State& state, const std::string& (*corpusOf)()) {
     for (auto _ : state) {
         Scrollback scrollback;
         VTerm* vt = vterm_new(25, 80);
-        vterm_set_utf8(vt, 0);
+        vterm_set_utf8(vt, utf8 ? 1 : 0);
         VTermScreen* screen = vterm_obtain_screen(vt);
         vterm_screen_set_callbacks(screen, &callbacks, &scrollback);
         vterm_screen_reset(screen, 1);
@@ -235,6 +288,10 @@ BENCHMARK_CAPTURE(Kestrune, Colour256, &Colour256Corpus)->Apply(Chunks);
 #ifdef KESTRUNE_HAVE_VTERM
 BENCHMARK_CAPTURE(LibVterm, Colour256, &Colour256Corpus)->Apply(Chunks);
 #endif
+BENCHMARK_CAPTURE(Kestrune, Utf8, &Utf8Corpus)->Apply(Chunks);
+#ifdef KESTRUNE_HAVE_VTERM
+BENCHMARK_CAPTURE(LibVterm, Utf8, &Utf8Corpus, true)->Apply(Chunks);
+#endif
 BENCHMARK(ScrollbackMemory)
     ->Arg(kestrune::Terminal::kRingLines)
     ->Arg(100000)
@@ -243,4 +300,31 @@ BENCHMARK(ScrollbackMemory)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// `--write-corpus NAME FILE` writes one corpus (plain, colour, colour256, utf8) to FILE, for the
+// whole-process comparison of bench/terminal/compare-replay.sh; anything else runs the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--write-corpus") {
+        const std::string_view name = argv[2];
+        const std::string* corpus = name == "plain"       ? &PlainCorpus()
+                                    : name == "colour"    ? &ColourCorpus()
+                                    : name == "colour256" ? &Colour256Corpus()
+                                    : name == "utf8"      ? &Utf8Corpus()
+                                                          : nullptr;
+        std::FILE* out = corpus != nullptr ? std::fopen(argv[3], "wb") : nullptr;
+        if (out == nullptr ||
+            std::fwrite(corpus->data(), 1, corpus->size(), out) != corpus->size() ||
+            std::fclose(out) != 0) {
+            std::fprintf(stderr, "kestrune_bench_terminal: cannot write corpus %s to %s\n", argv[2],
+                         argv[3]);
+            return 1;
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

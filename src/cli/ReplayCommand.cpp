@@ -71,12 +71,25 @@ std::optional<std::string> ReadChunk(const std::string& name) {
         all << std::cin.rdbuf();
         return all.str();
     }
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
     if (!in) {
         return std::nullopt;
     }
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // A file of known size in one read: taking it a character at a time cost more than the
+    // whole replay of it. A pipe or a device has no size and is read as a stream.
+    const std::streamoff size = in.tellg();
+    if (size <= 0) {
+        in.clear();
+        std::ostringstream all;
+        all << in.rdbuf();
+        if (in.bad()) {
+            return std::nullopt;
+        }
+        return all.str();
+    }
+    std::string data(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(data.data(), size)) {
         return std::nullopt;
     }
     return data;

@@ -288,7 +288,7 @@ TEST_F(ScreenReaderModeTest, ReviewKeysReadLinesFromTheCommandBoxAndCopyTheLastO
     s.copyLines = 2;
     ScreenReaderMode::instance().setSettings(s);
     QTest::keyClick(box, Qt::Key_C, Qt::AltModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), "second\r\nthird");
+    EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");  // the desktop's own line ends
 }
 
 // Every control of the main window with a session open, as the accessibility tree shows it: each

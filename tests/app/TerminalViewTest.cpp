@@ -180,6 +180,61 @@ TEST_F(TerminalViewTest, CtrlBreakSendsATelnetBreakAndCharactersGoToKeyPressed) 
     terminal.RemoveObserver(&wiring);
 }
 
+// Wide characters (CJK from a fallback font, emoji) fill their two cells and the text after them
+// stays on the grid; a combining mark is drawn with its base, in the base's cell.
+TEST_F(TerminalViewTest, WideAndCombinedCharactersKeepTheGrid) {
+    terminal.Write("\x1b[1;1H中x\r\n😀x\r\ne\u0301x\r\nabcx");
+    QApplication::processEvents();
+    const QImage image = view.grab().toImage();
+    const CellSize cell = terminal.CharSize();
+    auto inked = [&](int column, int row) {
+        for (int y = row * cell.height; y < (row + 1) * cell.height; ++y) {
+            for (int x = column * cell.width; x < (column + 1) * cell.width; ++x) {
+                if (image.pixelColor(x, y) != QColor(0, 0, 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // Where the x of a plain row is drawn: the same pixels in column 2 (or 1) of the other rows.
+    auto xAt = [&](int column, int row) {
+        return image.copy(column * cell.width, row * cell.height, cell.width, cell.height);
+    };
+    const QImage reference = xAt(3, 3);
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(inked(0, row));
+        EXPECT_TRUE(inked(1, row));  // the glyph reaches into the second cell
+        EXPECT_EQ(xAt(2, row), reference);
+        EXPECT_FALSE(inked(3, row));
+    }
+    EXPECT_TRUE(inked(0, 2));
+    EXPECT_EQ(xAt(1, 2), reference);
+    EXPECT_FALSE(inked(2, 2));
+}
+
+TEST_F(TerminalViewTest, MiddleClickPastesThePrimarySelectionAndKeepsTheSelection) {
+    terminal.Write("select me\r\n");
+    mouse(QEvent::MouseButtonPress, 0, 0);
+    mouse(QEvent::MouseMove, 6, 0);
+    mouse(QEvent::MouseButtonRelease, 6, 0);
+    ASSERT_TRUE(terminal.HasSelection());
+    int pastes = 0;
+    view.pastePrimary = [&pastes] { ++pastes; };
+    const CellSize cell = terminal.CharSize();
+    const QPointF p(20 * cell.width, 3 * cell.height);
+    QMouseEvent press(QEvent::MouseButtonPress, p, view.mapToGlobal(p), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view.mapToGlobal(p), Qt::MiddleButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    EXPECT_EQ(pastes, 1);
+    EXPECT_TRUE(terminal.HasSelection());
+    EXPECT_EQ(terminal.SelectionInView()->second, (CellPosition{0, 6}));
+}
+
 TEST(TerminalViewFont, FixedsysStandsInAsDejaVuSansMono) {
     const QFont f = TerminalView::fontFor("Fixedsys", 9, false);
     EXPECT_EQ(f.family(), QStringLiteral("DejaVu Sans Mono"));

@@ -73,6 +73,9 @@ public:
     virtual void SetWalkLetters(const std::string& value) = 0;
     virtual std::int32_t TabWidth() const = 0;
     virtual void SetTabWidth(std::int32_t value) = 0;
+    // Lines of screen and history the terminal keeps.
+    virtual std::int32_t ScrollbackLines() const = 0;
+    virtual void SetScrollbackLines(std::int32_t value) = 0;
     virtual std::string FontName() const = 0;
     virtual std::int16_t FontSize() const = 0;
     virtual bool FontBold() const = 0;

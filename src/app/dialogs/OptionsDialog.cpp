@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "app/dialogs/DialogServices.h"
 #include "app/dialogs/DialogWidgets.h"
 #include "app/dialogs/EditTargets.h"
+#include "core/terminal/Terminal.h"
 
 namespace kestrune {
 
@@ -99,12 +101,24 @@ QWidget* OptionsDialog::buildTerminalPage() {
     auto* font = new QHBoxLayout;
     font->addWidget(m_changeFontButton);
     font->addStretch(1);
+    auto* scrollbackLabel = new QLabel(QStringLiteral("&Scrollback lines:"), page);
+    m_scrollback = new QSpinBox(page);
+    m_scrollback->setRange(Terminal::kRingLines, Terminal::kMaxRingLines);
+    m_scrollback->setSingleStep(1024);
+    m_scrollback->setValue(Terminal::kRingLines);
+    scrollbackLabel->setBuddy(m_scrollback);
+    auto* scrollback = new QHBoxLayout;
+    scrollback->addWidget(scrollbackLabel);
+    scrollback->addWidget(m_scrollback);
+    scrollback->addStretch(1);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(jumps);
     layout->addSpacing(twips(this, 240));
     layout->addLayout(tab);
     layout->addSpacing(twips(this, 240));
     layout->addLayout(font);
+    layout->addSpacing(twips(this, 240));
+    layout->addLayout(scrollback);
     layout->addStretch(1);
     return page;
 }
@@ -227,6 +241,7 @@ void OptionsDialog::BindTo(Session* session, OptionsEditTarget& options) {
     m_tabWidthValue->setText(QString::number(m_tabWidth->value()));
     m_encoding->setCurrentIndex(static_cast<int>(options.Encoding()));
     m_colors16->setChecked(options.Colors16());
+    m_scrollback->setValue(options.ScrollbackLines());
     showExampleColors();
     {
         const auto echo = options.EchoColor();
@@ -338,6 +353,7 @@ void OptionsDialog::doneClicked() {
         m_options->SetEncoding(
             text::kEncodings[static_cast<std::size_t>(std::max(0, m_encoding->currentIndex()))]);
         m_options->SetColors16(m_colors16->isChecked());
+        m_options->SetScrollbackLines(m_scrollback->value());
     }
     accept();
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 
 namespace kestrune {
@@ -20,7 +21,8 @@ class Session;
 
 // The options dialog: terminal colours, default colour, font and tab width, the command box's
 // colours, the jump options and the speedwalk letters. Colours, font, default colour and the
-// letters change the session at once; the check boxes and the tab width only on "&Done".
+// letters change the session at once; the check boxes, the tab width and the scrollback size
+// only on "&Done".
 class OptionsDialog : public QDialog {
     Q_OBJECT
 
@@ -38,6 +40,7 @@ public:
     QSlider* m_tabWidth = nullptr;
     QLabel* m_tabWidthValue = nullptr;
     QPushButton* m_changeFontButton = nullptr;
+    QSpinBox* m_scrollback = nullptr;
     // "Colors"
     std::array<QPushButton*, 16> m_colorBoxes{};
     QPushButton* m_pickDefaultButton = nullptr;

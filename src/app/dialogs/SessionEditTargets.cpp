@@ -159,6 +159,12 @@ std::int32_t SessionOptions::TabWidth() const {
 void SessionOptions::SetTabWidth(std::int32_t value) {
     m_session.Terminal().TabWidth = value;
 }
+std::int32_t SessionOptions::ScrollbackLines() const {
+    return m_session.Terminal().RingLines();
+}
+void SessionOptions::SetScrollbackLines(std::int32_t value) {
+    m_session.Terminal().SetRingLines(value);
+}
 std::string SessionOptions::FontName() const {
     return m_session.Terminal().FontName();
 }

@@ -60,6 +60,8 @@ public:
     void SetWalkLetters(const std::string& value) override;
     std::int32_t TabWidth() const override;
     void SetTabWidth(std::int32_t value) override;
+    std::int32_t ScrollbackLines() const override;
+    void SetScrollbackLines(std::int32_t value) override;
     std::string FontName() const override;
     std::int16_t FontSize() const override;
     bool FontBold() const override;

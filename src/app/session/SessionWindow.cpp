@@ -65,6 +65,13 @@ SessionWindow::SaveDialog& saveDialog() {
     return dialog;
 }
 
+// Clipboard text (CR LF between lines, as the core keeps it) as the command box takes it: one
+// line break each, where a CR of its own would make a second.
+QString boxText(const std::string& clipboardText) {
+    return QString::fromStdString(clipboardText)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 }  // namespace
 
 void SessionWindow::setSecretStore(SecretStore* store) {
@@ -90,7 +97,11 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     m_view->openAddress = [](const std::string& address) { dialogServices().shellOpen(address); };
     m_view->paste = [this] {
         m_commandBox->setFocus(Qt::OtherFocusReason);
-        m_commandBox->insertCommandText(QString::fromStdString(m_clipboard.GetText()));
+        m_commandBox->insertCommandText(boxText(m_clipboard.GetText()));
+    };
+    m_view->pastePrimary = [this] {
+        m_commandBox->setFocus(Qt::OtherFocusReason);
+        m_commandBox->insertCommandText(boxText(m_clipboard.GetPrimaryText()));
     };
     m_splitter = new CommandBoxSplitter(this);
     m_splitter->SetBackColor(bgrOf(palette().color(QPalette::Window)));
@@ -420,7 +431,7 @@ void SessionWindow::Cut() {
 void SessionWindow::Paste() {
     const QWidget* active = focusWidget();
     if (active == m_commandBox || active == m_commandBox->maskedLine()) {
-        m_commandBox->insertCommandText(QString::fromStdString(m_clipboard.GetText()));
+        m_commandBox->insertCommandText(boxText(m_clipboard.GetText()));
     }
 }
 

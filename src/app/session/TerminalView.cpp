@@ -38,6 +38,21 @@ QString runText(const Cell* cells, int count) {
     return QString::fromStdU32String(chars);
 }
 
+// Characters shown as pictures: the emoji blocks, and the symbols of 2600-27BF that take two
+// cells or come with the emoji variation selector. Qt's own fallback may pick a monochrome font
+// for them, so the colour emoji font is asked for by name.
+bool isEmoji(char32_t ch, bool wide, std::u32string_view marks) {
+    return ch >= 0x1F000 || (ch >= 0x2600 && ch < 0x27C0 && wide) ||
+           marks.find(U'\uFE0F') != std::u32string_view::npos;
+}
+
+// A cell's character with the marks joined to it, drawn as one cluster.
+QString clusterText(char32_t ch, std::u32string_view marks) {
+    std::u32string chars(1, ch == 0 ? U' ' : ch);
+    chars.append(marks);
+    return QString::fromStdU32String(chars);
+}
+
 QColor rgbColor(std::uint32_t rgb) {
     return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                   static_cast<int>(rgb & 0xFF));
@@ -165,6 +180,11 @@ void TerminalView::applyPendingChanges() {
         const double advance = QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('M'));
         m_font.setLetterSpacing(QFont::AbsoluteSpacing, m_terminal.CharSize().width - advance);
         m_ascent = QFontMetrics(m_font).ascent();
+        m_inFont.clear();
+        // The colour emoji font's pictures come at fixed sizes and are scaled: one as tall as the
+        // text's ascent keeps a picture inside its two cells.
+        m_emojiFont = QFont(QStringLiteral("Noto Color Emoji"));
+        m_emojiFont.setPixelSize(std::max(1, m_ascent - 1));
     }
     if ((changes & (Terminal::kContent | Terminal::kGeometry)) != 0 && textChanged) {
         textChanged();
@@ -301,8 +321,7 @@ void TerminalView::paintCells(QPainter& painter) {
             if ((style.flags & kFontFlags) != 0) {
                 painter.setFont(styledFont(m_font, style.flags));
             }
-            painter.drawText(box.x(), y + m_ascent,
-                             runText(&cells[static_cast<std::size_t>(start)], end - start));
+            paintRunText(painter, line, cells.data(), start, end, y);
             if ((style.flags & kFontFlags) != 0) {
                 painter.setFont(m_font);
             }
@@ -344,13 +363,71 @@ std::optional<CellPosition> TerminalView::cursorShown() const {
     return cursor;
 }
 
+bool TerminalView::drawnInRun(char32_t ch) const {
+    if (ch < 0x80) {
+        return true;
+    }
+    const auto known = m_inFont.find(ch);
+    if (known != m_inFont.end()) {
+        return known->second;
+    }
+    const bool has = QFontMetrics(m_font).inFontUcs4(static_cast<uint>(ch));
+    m_inFont.emplace(ch, has);
+    return has;
+}
+
+void TerminalView::paintRunText(QPainter& painter, const ScreenLine& line, const Cell* cells,
+                                int start, int end, int y) {
+    const CellSize cell = m_terminal.CharSize();
+    // Cells the cell font draws itself go out as runs, spaced onto the grid by the letter
+    // spacing. A wide character, one with marks, or one the font lacks (drawn by the font Qt
+    // falls back to, whose advance is its own) is drawn alone in its own box of one or two
+    // cells, centred there and clipped to it, so that the grid holds whatever the glyph is.
+    int runStart = start;
+    auto flush = [&](int upTo) {
+        if (upTo > runStart) {
+            painter.drawText(runStart * cell.width, y + m_ascent,
+                             runText(cells + runStart, upTo - runStart));
+        }
+    };
+    for (int c = start; c < end; ++c) {
+        const Cell& here = cells[c];
+        const bool wide =
+            c + 1 < static_cast<int>(Terminal::kMaxColumns) && line.At(c + 1).IsContinuation();
+        const std::u32string_view marks = line.MarksAt(c);
+        if (!here.IsContinuation() && !wide && marks.empty() && drawnInRun(here.ch)) {
+            continue;
+        }
+        flush(c);
+        runStart = c + 1;
+        if (here.IsContinuation()) {
+            continue;  // drawn with the left half
+        }
+        const QRect box(c * cell.width, y, (wide ? 2 : 1) * cell.width, cell.height);
+        const QString cluster = clusterText(here.ch, marks);
+        painter.save();
+        if (isEmoji(here.ch, wide, marks)) {
+            painter.setFont(m_emojiFont);
+        }
+        const int advance = painter.fontMetrics().horizontalAdvance(cluster);
+        painter.setClipRect(box);
+        painter.drawText(box.x() + std::max(0, (box.width() - advance) / 2), y + m_ascent, cluster);
+        painter.restore();
+    }
+    flush(end);
+}
+
 QRect TerminalView::cursorRect() const {
     const auto pos = cursorShown();
     if (!pos) {
         return {};
     }
     const CellSize cell = m_terminal.CharSize();
-    return {pos->column * cell.width, pos->row * cell.height, cell.width, cell.height};
+    // On a wide character the cursor covers both of its cells.
+    const bool wide = m_terminal.LiveCell(m_terminal.Cursor().row, m_terminal.Cursor().column + 1)
+                          .IsContinuation();
+    return {pos->column * cell.width, pos->row * cell.height, (wide ? 2 : 1) * cell.width,
+            cell.height};
 }
 
 void TerminalView::paintCursor(QPainter& painter) {
@@ -367,7 +444,17 @@ void TerminalView::paintCursor(QPainter& painter) {
     auto flipped = [flip](const QColor& color) { return QColor::fromRgb(color.rgb() ^ flip); };
     painter.fillRect(box, flipped(colors.bg));
     painter.setPen(flipped(colors.fg));
-    painter.drawText(box.x(), box.y() + m_ascent, runText(&c, 1));
+    if (c.IsContinuation()) {
+        return;  // the right half of a wide character: its glyph is drawn from the left half
+    }
+    const ScreenLine& line = m_terminal.Line(m_terminal.LiveLine(m_terminal.Cursor().row));
+    const QString cluster = clusterText(c.ch, line.MarksAt(m_terminal.Cursor().column));
+    const int advance = painter.fontMetrics().horizontalAdvance(cluster);
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawText(box.x() + std::max(0, (box.width() - advance) / 2), box.y() + m_ascent,
+                     cluster);
+    painter.restore();
 }
 
 void TerminalView::blink() {
@@ -449,19 +536,26 @@ void TerminalView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         return;
     }
+    // The middle button pastes the primary selection, as on X11, and selects nothing.
+    if (event->button() == Qt::MiddleButton) {
+        if (pastePrimary) {
+            pastePrimary();
+        }
+        return;
+    }
     const QPoint p = event->position().toPoint();
     m_terminal.MouseDown(p.x(), p.y());
 }
 
 void TerminalView::mouseMoveEvent(QMouseEvent* event) {
-    if ((event->buttons() & ~Qt::RightButton) != Qt::NoButton) {
+    if ((event->buttons() & ~(Qt::RightButton | Qt::MiddleButton)) != Qt::NoButton) {
         const QPoint p = event->position().toPoint();
         m_terminal.MouseMove(p.x(), p.y());
     }
 }
 
 void TerminalView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
         return;
     }
     const QPoint p = event->position().toPoint();

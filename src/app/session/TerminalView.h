@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/terminal/FontMetrics.h"
@@ -49,6 +50,8 @@ public:
     std::function<void(const std::string& address)> openAddress;
     // The context menu's Paste: the clipboard's text goes to the command box, never out.
     std::function<void()> paste;
+    // A middle click: the primary selection goes to the command box, never out.
+    std::function<void()> pastePrimary;
 
     // Scrolled back, the view shows the split: the upper part where the player scrolled, the
     // newest rows live below.
@@ -95,6 +98,11 @@ private:
     void syncScrollBar();
     void placeScrollBar();
     void paintCells(QPainter& painter);
+    // The characters of cells start..end-1 of one style run on view row pixel `y`.
+    void paintRunText(QPainter& painter, const ScreenLine& line, const Cell* cells, int start,
+                      int end, int y);
+    // Whether the cell font has a glyph for `ch`, so it can go out in a run of the font's own.
+    bool drawnInRun(char32_t ch) const;
     void paintCursor(QPainter& painter);
     QRect cursorRect() const;
     std::optional<CellPosition> cursorShown() const;
@@ -108,7 +116,9 @@ private:
     QScrollBar* m_scroll;
     QTimer m_blinkTimer;
     QFont m_font;
+    QFont m_emojiFont;
     int m_ascent = 0;
+    mutable std::unordered_map<char32_t, bool> m_inFont;  // drawnInRun's answers for this font
     bool m_blink = false;
     bool m_syncingScroll = false;
     unsigned m_pending = 0;

@@ -74,6 +74,11 @@ struct SessionFileTimer {
 
 inline constexpr int kPaletteSize = 16;
 
+// <ScrollbackLines value="N"/>: lines of screen and history the terminal keeps, written only
+// when not the default; a value out of range is brought into it.
+inline constexpr std::int32_t kDefaultScrollbackLines = 8192;
+inline constexpr std::int32_t kMaxScrollbackLines = 100000;
+
 // Every member may throw; the writer turns any failure into its own error.
 class SessionFileSource {
 public:
@@ -109,6 +114,7 @@ public:
     // when the session tells the server it shows 16 colours.
     virtual text::Encoding Encoding() const { return text::Encoding::Auto; }
     virtual bool Colors16() const { return false; }
+    virtual std::int32_t ScrollbackLines() const { return kDefaultScrollbackLines; }
     // <Connection login="..." nameprompt="..." passwordprompt="...">: the character name of a
     // stored login and the prompt patterns, each written only when not empty (a pattern is empty
     // while it is the default).
@@ -152,6 +158,7 @@ public:
     // A value the reader could not use and replaced by its default: said to the player, the
     // load goes on.
     virtual void LoadProblem(const std::string& /*message*/) {}
+    virtual void SetScrollbackLines(std::int32_t /*lines*/) {}
     virtual void SetLogin(const std::string& /*name*/) {}
     // An empty pattern is the default one.
     virtual void SetNamePrompt(const std::string& /*pattern*/) {}

@@ -214,6 +214,15 @@ void ReadOptions(const pugi::xml_node& options, SessionFileTarget& target) {
                            ToolBox::IsYes(Attr(log, "onconnect")), Attr(log, "pattern")});
         });
     }
+    Tolerant([&] {
+        // A number out of range is brought into it; anything else leaves the default.
+        const std::string value = Attr(options.child("ScrollbackLines"), "value");
+        constexpr std::int64_t kExact = std::int64_t{1} << 53;  // every whole double up to it
+        if (const auto lines = sessionfile::ReadWholeNumber(value, -kExact, kExact)) {
+            target.SetScrollbackLines(static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(*lines, kDefaultScrollbackLines, kMaxScrollbackLines)));
+        }
+    });
     const pugi::xml_node connection = options.child("Connection");
     const std::string name = Attr(connection, "name");
     if (name.empty()) {

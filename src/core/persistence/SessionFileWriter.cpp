@@ -412,6 +412,10 @@ void WriteOptions(Writer& w, const SessionFileSource& session) {
     if (session.Colors16()) {
         w.Empty(2, "Colors16", {{"value", "yes"}});
     }
+    if (const std::int32_t lines = session.ScrollbackLines(); lines != kDefaultScrollbackLines) {
+        const std::string value = std::to_string(lines);
+        w.Empty(2, "ScrollbackLines", {{"value", value}});
+    }
     const std::string letters = session.WalkLetters();
     w.Empty(2, "WalkLetters",
             {{"value", letters}, {"enabled", ToolBox::YesNo(session.WalkLettersEnabled())}});

@@ -234,6 +234,17 @@ void SessionFileBinding::SetReconnect(bool reconnect) {
 void SessionFileBinding::SetLog(const SessionFileLog& log) {
     session_.LogChoices = log;
 }
+
+static_assert(kDefaultScrollbackLines == Terminal::kRingLines &&
+              kMaxScrollbackLines == Terminal::kMaxRingLines);
+
+std::int32_t SessionFileBinding::ScrollbackLines() const {
+    return session_.Terminal().RingLines();
+}
+
+void SessionFileBinding::SetScrollbackLines(std::int32_t lines) {
+    session_.Terminal().SetRingLines(lines);
+}
 void SessionFileBinding::SetDefaultColor(std::int32_t index) {
     session_.Terminal().DefaultColor = static_cast<std::uint8_t>(index);
 }

@@ -39,6 +39,7 @@ public:
     std::string GmcpSupports() const override;
     text::Encoding Encoding() const override;
     bool Colors16() const override;
+    std::int32_t ScrollbackLines() const override;
     std::string Login() const override;
     std::string NamePrompt() const override;
     std::string PasswordPrompt() const override;
@@ -65,6 +66,7 @@ public:
     void SetEncoding(text::Encoding encoding) override;
     void SetColors16(bool colors16) override;
     void LoadProblem(const std::string& message) override;
+    void SetScrollbackLines(std::int32_t lines) override;
     void SetLogin(const std::string& name) override;
     void SetNamePrompt(const std::string& pattern) override;
     void SetPasswordPrompt(const std::string& pattern) override;

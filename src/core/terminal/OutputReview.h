@@ -24,7 +24,7 @@ public:
     std::int32_t LinesBack() const { return back_; }
 
     // The newest `count` lines (at least one, at most what the scrollback holds), oldest first,
-    // joined with CR LF, in the terminal's Windows-1252: what the clipboard is given.
+    // joined with CR LF, in UTF-8: what the clipboard port is given.
     std::string LastLines(std::int32_t count) const;
 
 private:

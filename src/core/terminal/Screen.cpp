@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/text/Utf.h"
+#include "base/text/Width.h"
 
 namespace kestrune {
 
@@ -170,11 +171,68 @@ void ScreenLine::Write(std::int32_t column, const char32_t* chars, std::size_t n
         return;
     }
     StoreUpTo(end);
+    DropMarks(column, end);
+    BlankOrphans(column, end);
     PutChars(static_cast<std::size_t>(column), chars, n);
     if (runs_.back().first <= column && runs_.back().style == style) {
         return;
     }
     Restyle(column, end, style);
+}
+
+void ScreenLine::BlankOrphans(std::int32_t from, std::int32_t to) {
+    const std::int32_t size = Size();
+    if (from > 0 && from < size && CharAt(static_cast<std::size_t>(from)) == Cell::kContinuation) {
+        PutChars(static_cast<std::size_t>(from - 1), &kBlank.ch, 1);
+        DropMarks(from - 1, from);
+    }
+    if (to > 0 && to < size && CharAt(static_cast<std::size_t>(to)) == Cell::kContinuation) {
+        PutChars(static_cast<std::size_t>(to), &kBlank.ch, 1);
+    }
+}
+
+std::u32string_view ScreenLine::MarksAt(std::int32_t column) const {
+    if (!marks_) {
+        return {};
+    }
+    const auto it = std::lower_bound(marks_->begin(), marks_->end(), column,
+                                     [](const Marks& m, std::int32_t c) { return m.column < c; });
+    if (it == marks_->end() || it->column != column) {
+        return {};
+    }
+    return {it->chars.data(), it->count};
+}
+
+void ScreenLine::AddMark(std::int32_t column, char32_t mark) {
+    if (column < 0 || column >= Size()) {
+        return;
+    }
+    if (!marks_) {
+        marks_ = std::make_unique<std::vector<Marks>>();
+    }
+    auto it = std::lower_bound(marks_->begin(), marks_->end(), column,
+                               [](const Marks& m, std::int32_t c) { return m.column < c; });
+    if (it == marks_->end() || it->column != column) {
+        it = marks_->insert(it, Marks{column, 0, {}});
+    }
+    if (it->count < kMaxMarks) {
+        it->chars[it->count++] = mark;
+    }
+}
+
+void ScreenLine::DropMarks(std::int32_t from, std::int32_t to) {
+    if (!marks_) {
+        return;
+    }
+    std::erase_if(*marks_, [&](const Marks& m) { return m.column >= from && m.column < to; });
+    if (marks_->empty()) {
+        marks_.reset();
+    }
+}
+
+std::size_t ScreenLine::MemoryUse() const {
+    return data_.capacity() + runs_.capacity() * sizeof(Run) +
+           (marks_ ? sizeof(*marks_) + marks_->capacity() * sizeof(Marks) : 0);
 }
 
 bool ScreenLine::DecodeNarrow(std::uint8_t* out, const std::uint8_t* bytes, std::size_t n,
@@ -218,12 +276,21 @@ void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style)
 
 void ScreenLine::Blank(std::int32_t from, std::int32_t to) {
     StoreUpTo(to + 1);
+    DropMarks(from, to + 1);
+    BlankOrphans(from, to + 1);
     const std::vector<char32_t> blanks(static_cast<std::size_t>(to - from + 1), kBlank.ch);
     PutChars(static_cast<std::size_t>(from), blanks.data(), blanks.size());
     Restyle(from, to + 1, kBlank.style);
 }
 
 void ScreenLine::BlankFrom(std::int32_t from) {
+    DropMarks(from, Screen::kLineEnd);
+    if (from > 0 && from < Size() &&
+        CharAt(static_cast<std::size_t>(from)) == Cell::kContinuation) {
+        // The erase takes the whole wide character whose right half it starts on.
+        --from;
+        DropMarks(from, from + 1);
+    }
     if (from < Size()) {
         ResizeChars(static_cast<std::size_t>(from), 0);
         while (!runs_.empty() && runs_.back().first >= from) {
@@ -245,6 +312,7 @@ void ScreenLine::Reuse(std::int32_t keep) {
     wide_ = false;
     data_.Clear();
     runs_.clear();
+    marks_.reset();
     // Room for a full row at once, so that a line of text grows in one step, not in several.
     if (data_.capacity() < width) {
         data_.Extend(width);
@@ -286,6 +354,7 @@ void ScreenLine::Assign(const Cell* cells, std::size_t n) {
     data_.Clear();
     wide_ = false;
     runs_.clear();
+    marks_.reset();
     std::vector<char32_t> chars(n);
     for (std::size_t i = 0; i < n; ++i) {
         chars[i] = cells[i].ch;
@@ -335,6 +404,8 @@ void Screen::Rewrap(std::int32_t columns) {
     std::size_t cursorIndex = 0;
     std::size_t cursorColumn = 0;
     std::vector<Cell> joined;
+    std::vector<std::pair<std::size_t, std::u32string>> joinedMarks;
+    std::vector<std::size_t> starts;
     for (std::int32_t age = 0; age < ringLines_;) {
         ScreenLine& first = ring_[static_cast<std::size_t>(Wrap(bottom_ + 1 + age))];
         const bool isCursorLine = Wrap(bottom_ + 1 + age) == cursorLine;
@@ -349,8 +420,10 @@ void Screen::Rewrap(std::int32_t columns) {
         }
         // One run of lines the terminal wrapped, up to the line a line feed ended (or the last).
         joined.clear();
+        joinedMarks.clear();
         bool tail = false;
         std::optional<std::size_t> cursorOffset;
+        std::optional<std::size_t> topOffset;
         bool more = true;
         while (more) {
             const std::int32_t ringLine = Wrap(bottom_ + 1 + age);
@@ -362,29 +435,76 @@ void Screen::Rewrap(std::int32_t columns) {
                 cursorOffset = joined.size() + static_cast<std::size_t>(cursorColumn_);
             }
             if (ringLine == topLine) {
-                topIndex = laid.size() + joined.size() / width;
+                topOffset = joined.size();
+            }
+            if (line.HasMarks()) {
+                for (std::int32_t c = 0; c < line.Size(); ++c) {
+                    if (const std::u32string_view marks = line.MarksAt(c); !marks.empty()) {
+                        joinedMarks.emplace_back(joined.size() + static_cast<std::size_t>(c),
+                                                 marks);
+                    }
+                }
             }
             if (more) {
                 const std::size_t keep = std::min(cells.size(), oldWidth);
                 joined.insert(joined.end(), cells.begin(),
                               cells.begin() + static_cast<std::ptrdiff_t>(keep));
-                joined.resize(joined.size() + oldWidth - keep, line.blankTail ? kBlank : Cell{});
+                // The last column a wide character left unwritten, when it went on to the next
+                // row, is no text of the line.
+                const ScreenLine& next = ring_[static_cast<std::size_t>(Wrap(ringLine + 1))];
+                const bool wideWrap = keep + 1 == oldWidth && next.At(1).IsContinuation();
+                if (!wideWrap) {
+                    joined.resize(joined.size() + oldWidth - keep,
+                                  line.blankTail ? kBlank : Cell{});
+                }
             } else {
                 joined.insert(joined.end(), cells.begin(), cells.end());
                 tail = line.blankTail;
             }
         }
-        std::size_t pieces = std::max<std::size_t>(1, (joined.size() + width - 1) / width);
-        if (cursorOffset) {
-            pieces = std::max(pieces, *cursorOffset / width + 1);
-            cursorIndex = laid.size() + *cursorOffset / width;
-            cursorColumn = *cursorOffset % width;
+        // Each piece takes up to a row, ending early rather than between the halves of a wide
+        // character.
+        starts.clear();
+        for (std::size_t from = 0;;) {
+            starts.push_back(from);
+            std::size_t to = std::min(from + width, joined.size());
+            if (to < joined.size() && to > from + 1 && joined[to].IsContinuation()) {
+                --to;
+            }
+            if (to >= joined.size()) {
+                break;
+            }
+            from = to;
         }
+        const auto pieceOf = [&](std::size_t offset) {
+            const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+            const std::size_t k = static_cast<std::size_t>(it - starts.begin()) - 1;
+            // Past the last piece's row the offset counts on over rows that are not there yet.
+            const std::size_t beyond = (offset - starts[k]) / width;
+            return std::pair{k + beyond, (offset - starts[k]) % width};
+        };
+        std::size_t pieces = starts.size();
+        if (cursorOffset) {
+            const auto [piece, column] = pieceOf(*cursorOffset);
+            pieces = std::max(pieces, piece + 1);
+            cursorIndex = laid.size() + piece;
+            cursorColumn = column;
+        }
+        if (topOffset) {
+            topIndex = laid.size() + pieceOf(*topOffset).first;
+        }
+        std::size_t nextMark = 0;
         for (std::size_t i = 0; i < pieces; ++i) {
             ScreenLine piece;
-            const std::size_t from = std::min(i * width, joined.size());
-            const std::size_t to = std::min(from + width, joined.size());
+            const std::size_t from = i < starts.size() ? starts[i] : joined.size();
+            const std::size_t to = i + 1 < starts.size() ? starts[i + 1] : joined.size();
             piece.Assign(joined.data() + from, to - from);
+            for (; nextMark < joinedMarks.size() && joinedMarks[nextMark].first < to; ++nextMark) {
+                for (const char32_t mark : joinedMarks[nextMark].second) {
+                    piece.AddMark(static_cast<std::int32_t>(joinedMarks[nextMark].first - from),
+                                  mark);
+                }
+            }
             piece.wrapped = i + 1 < pieces;
             piece.blankTail = tail;
             laid.push_back(std::move(piece));
@@ -416,6 +536,29 @@ void Screen::Rewrap(std::int32_t columns) {
     listener_.Rewrapped();
 }
 
+void Screen::SetRingLines(std::int32_t ringLines) {
+    ringLines = std::clamp(ringLines, kRingLines, kMaxRingLines);
+    if (ringLines == ringLines_) {
+        return;
+    }
+    // Line by age, oldest first; the newest, the last row, goes to the last slot.
+    const std::int32_t shift = ringLines - ringLines_;
+    std::vector<ScreenLine> ring(static_cast<std::size_t>(ringLines));
+    for (std::int32_t age = std::max(0, -shift); age < ringLines_; ++age) {
+        ring[static_cast<std::size_t>(age + shift)] =
+            std::move(ring_[static_cast<std::size_t>(Wrap(bottom_ + 1 + age))]);
+    }
+    if (wrappedLine_ >= 0) {
+        const std::int32_t slot = Age(wrappedLine_) + shift;
+        wrappedLine_ = slot >= 0 ? slot : -1;
+    }
+    ring_ = std::move(ring);
+    ringLines_ = ringLines;
+    bottom_ = ringLines_ - 1;
+    scrollValue_ = std::clamp(scrollValue_, ScrollMinimum(), 0);
+    listener_.Rewrapped();
+}
+
 // ---- Cursor ----------------------------------------------------------------------------------
 
 std::optional<CellPosition> Screen::CursorInView() const {
@@ -442,6 +585,86 @@ void Screen::SaveCursor() {
 
 // ---- Writing ---------------------------------------------------------------------------------
 
+void Screen::WriteChars(const char32_t* chars, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        // A run of narrow characters goes in as one write a row.
+        std::size_t j = i;
+        int width = 1;
+        while (j < n && (width = text::CellWidth(chars[j])) == 1) {
+            ++j;
+        }
+        if (j > i) {
+            WriteNarrow(chars + i, j - i);
+        }
+        if (j < n) {
+            if (width == 0) {
+                AttachMark(chars[j]);
+            } else {
+                WriteWide(chars[j]);
+            }
+            ++j;
+        }
+        i = j;
+    }
+}
+
+void Screen::WriteNarrow(const char32_t* chars, std::size_t n) {
+    while (n > 0) {
+        ContinueWrappedLine();
+        // As in WriteRun: past the edge after a narrowing resize, one character still goes there.
+        const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
+        const std::size_t k = std::min(n, static_cast<std::size_t>(room));
+        ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, chars, k,
+                                                                    style_);
+        cursorColumn_ += static_cast<std::int32_t>(k);
+        chars += k;
+        n -= k;
+        if (cursorColumn_ > lastColumn_) {
+            const std::int32_t full = LiveLine(cursorRow_);
+            Advance();
+            wrappedLine_ = full;
+        }
+    }
+}
+
+void Screen::WriteWide(char32_t c) {
+    ContinueWrappedLine();
+    if (cursorColumn_ >= lastColumn_) {
+        // No room for both halves: the character starts the next row and the cell left over
+        // stays unwritten (a re-wrap knows it from a written blank by that).
+        const std::int32_t full = LiveLine(cursorRow_);
+        Advance();
+        ring_[static_cast<std::size_t>(full)].wrapped = true;
+    }
+    const char32_t pair[2] = {c, Cell::kContinuation};
+    ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, pair, 2, style_);
+    cursorColumn_ += 2;
+    if (cursorColumn_ > lastColumn_) {
+        const std::int32_t full = LiveLine(cursorRow_);
+        Advance();
+        wrappedLine_ = full;
+    }
+}
+
+void Screen::AttachMark(char32_t mark) {
+    std::int32_t ringLine = LiveLine(cursorRow_);
+    std::int32_t column = cursorColumn_ - 1;
+    if (cursorColumn_ == 0 && wrappedLine_ >= 0) {
+        // The cell before is the last one of the row the previous write filled.
+        ringLine = wrappedLine_;
+        column = ring_[static_cast<std::size_t>(ringLine)].Size() - 1;
+    }
+    ScreenLine& line = ring_[static_cast<std::size_t>(ringLine)];
+    if (column < 0 || column >= line.Size()) {
+        return;  // no character before it to join
+    }
+    if (column > 0 && line.At(column).IsContinuation()) {
+        --column;
+    }
+    line.AddMark(column, mark);
+}
+
 void Screen::Tab(std::int32_t width) {
     if (width <= 0 || width >= lastColumn_) {
         return;
@@ -455,6 +678,10 @@ void Screen::Tab(std::int32_t width) {
 void Screen::Backspace() {
     wrappedLine_ = -1;
     if (cursorColumn_ > 0) {
+        --cursorColumn_;
+    }
+    // Back over a wide character as over one: to its left half, and both halves become blanks.
+    if (cursorColumn_ > 0 && LiveCell(cursorRow_, cursorColumn_).IsContinuation()) {
         --cursorColumn_;
     }
     const char32_t blank = U' ';
@@ -508,9 +735,16 @@ std::string Screen::LiveRowText(std::int32_t row) const {
 
 std::string Screen::LiveRowUtf8(std::int32_t row) const {
     std::string text;
+    const ScreenLine& line = Line(LiveLine(row));
     for (std::int32_t c = 0; c < Columns(); ++c) {
-        const char32_t ch = LiveCell(row, c).ch;
+        const char32_t ch = line.At(c).ch;
+        if (ch == Cell::kContinuation) {
+            continue;  // a wide character is shown once, for both of its cells
+        }
         text::AppendUtf8(text, ch == 0 ? U' ' : ch);
+        for (const char32_t mark : line.MarksAt(c)) {
+            text::AppendUtf8(text, mark);
+        }
     }
     text.erase(text.find_last_not_of(' ') + 1);
     return text;

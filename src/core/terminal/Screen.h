@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/terminal/Style.h"
@@ -16,11 +17,16 @@
 namespace kestrune {
 
 // One cell of the screen: a character (a Unicode scalar; 0 for a cell never written) and its
-// style. The 8-bit attribute of the 16-colour model is derived from the style.
+// style. The 8-bit attribute of the 16-colour model is derived from the style. A wide character
+// takes its cell and the next, which holds kContinuation in the same style.
 struct Cell {
+    // Beyond Unicode, so no character written can be taken for it.
+    static constexpr char32_t kContinuation = 0x110000;
+
     char32_t ch = 0;
     Style style{0, 0, 0};
     std::uint8_t Attribute() const { return style.Attribute(); }
+    bool IsContinuation() const { return ch == kContinuation; }
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -72,6 +78,10 @@ public:
         Style style;
     };
 
+    // Combining marks (and other characters of no width) kept on one cell; later ones are
+    // dropped, so that a flood of marks cannot grow a line without end.
+    static constexpr std::size_t kMaxMarks = 4;
+
     bool wrapped = false;    // the terminal continued it on the next line (no line feed ended it)
     bool blankTail = false;  // the cells past the stored ones are blanks, not never written
 
@@ -80,6 +90,12 @@ public:
     }
     Cell At(std::int32_t column) const;
     const std::vector<Run>& Runs() const { return runs_; }
+    // The marks joined to the character of a stored cell, in the order they came; empty for
+    // nearly every cell.
+    std::u32string_view MarksAt(std::int32_t column) const;
+    // Joins `mark` to the stored cell `column` unless it holds kMaxMarks already.
+    void AddMark(std::int32_t column, char32_t mark);
+    bool HasMarks() const { return marks_ != nullptr; }
 
     // Writes `n` characters from column `column` in one style; the cells up to it are stored
     // (as blanks or never-written cells, as the tail reads) if they were not.
@@ -122,7 +138,7 @@ public:
     void Finish();
     std::vector<Cell> ToCells() const;
     void Assign(const Cell* cells, std::size_t n);
-    std::size_t MemoryUse() const { return data_.capacity() + runs_.capacity() * sizeof(Run); }
+    std::size_t MemoryUse() const;
 
 private:
     char32_t CharAt(std::size_t i) const {
@@ -155,10 +171,23 @@ private:
         runs_.push_back(Run{first, style});
     }
     void GrowRuns();
+    // Marks of the cells from `from` up to `to` (exclusive) go, as their characters were
+    // replaced.
+    void DropMarks(std::int32_t from, std::int32_t to);
+    // A write or an erase of columns from..to-1 leaves no half of a wide character behind: a
+    // continuation at `from` or at `to` loses its partner, so that cell becomes a blank too.
+    void BlankOrphans(std::int32_t from, std::int32_t to);
+
+    struct Marks {
+        std::int32_t column = 0;
+        std::uint32_t count = 0;
+        std::array<char32_t, kMaxMarks> chars{};
+    };
 
     bool wide_ = false;
     LineBytes data_;         // the characters, one or (wide_) four bytes each
     std::vector<Run> runs_;  // empty exactly when data_ is; the first starts at 0
+    std::unique_ptr<std::vector<Marks>> marks_;  // by column; none on nearly every line
 };
 
 // A position on the live screen or in the view: 0-based row and column.
@@ -260,27 +289,11 @@ public:
         }
     }
     void WriteChar(std::uint8_t byte) { WriteRun(&byte, 1); }
-    // As WriteRun, for any characters.
-    void WriteChars(const char32_t* p, std::size_t n) {
-        while (n > 0) {
-            if (wrappedLine_ >= 0) {
-                ring_[static_cast<std::size_t>(wrappedLine_)].wrapped = true;
-                wrappedLine_ = -1;
-            }
-            const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
-            const std::size_t k = std::min(n, static_cast<std::size_t>(room));
-            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, p, k,
-                                                                        style_);
-            cursorColumn_ += static_cast<std::int32_t>(k);
-            p += k;
-            n -= k;
-            if (cursorColumn_ > lastColumn_) {
-                const std::int32_t full = LiveLine(cursorRow_);
-                Advance();
-                wrappedLine_ = full;
-            }
-        }
-    }
+    // Writes characters at the cursor in the current style, each as wide as text::CellWidth
+    // says: a wide character takes two cells and moves to the next row first when only the
+    // last column is left; a character of no width joins the cell before the cursor (on the row
+    // the last write wrapped, its last cell) and is dropped when there is none.
+    void WriteChars(const char32_t* chars, std::size_t n);
     // Spaces up to the next stop, where (column + 1) is a multiple of (width + 1): 8, 17, 26 for
     // a width of 8; a tab written at a stop moves on to the next one. A width of 0 or below, or
     // one not below the last column, writes nothing.
@@ -310,6 +323,9 @@ public:
         return ring_[static_cast<std::size_t>(ringLine)];
     }
     std::int32_t RingLines() const { return ringLines_; }
+    // A new number of ring lines (clamped as the constructor clamps): the newest lines stay,
+    // the cursor with them; a smaller ring lets the oldest go.
+    void SetRingLines(std::int32_t ringLines);
     Cell LiveCell(std::int32_t row, std::int32_t column) const {
         return Line(LiveLine(row)).At(column);
     }
@@ -350,6 +366,17 @@ private:
     // Column 0 of the next row, scrolling at the last row.
     void Advance();
     void Rewrap(std::int32_t columns);
+    // WriteChars' parts: characters one cell wide, one wide character, one of no width.
+    void WriteNarrow(const char32_t* chars, std::size_t n);
+    void WriteWide(char32_t c);
+    void AttachMark(char32_t mark);
+    // Text goes on after a wrap: the line before continues on this one.
+    void ContinueWrappedLine() {
+        if (wrappedLine_ >= 0) {
+            ring_[static_cast<std::size_t>(wrappedLine_)].wrapped = true;
+            wrappedLine_ = -1;
+        }
+    }
 
     ScreenListener& listener_;
     std::int32_t ringLines_;

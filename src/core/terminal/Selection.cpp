@@ -17,6 +17,19 @@ bool IsWordChar(char32_t c) {
     return c != U' ' && c != 0;
 }
 
+// A stored cell's text: its character once for both halves of a wide one (nothing for the right
+// half) and the marks joined to it.
+void AppendCellText(std::string& text, const ScreenLine& line, std::int32_t column) {
+    const char32_t ch = line.At(column).ch;
+    if (ch == 0 || ch == Cell::kContinuation) {
+        return;
+    }
+    text::AppendUtf8(text, ch);
+    for (const char32_t mark : line.MarksAt(column)) {
+        text::AppendUtf8(text, mark);
+    }
+}
+
 }  // namespace
 
 Selection::Selection(Screen& screen, const FontMetrics& font, ChangeSink& changes)
@@ -56,6 +69,14 @@ void Selection::MouseMove(std::int32_t x, std::int32_t y) {
 
 void Selection::MouseUp(std::int32_t x, std::int32_t y) {
     SetEnd(PointerToCell(x, y));
+    OfferPrimary();
+}
+
+void Selection::OfferPrimary() {
+    // As X11 programs do: what was just selected is the primary selection, for a middle click.
+    if (clipboard_ != nullptr && HasSelection()) {
+        clipboard_->SetPrimaryText(Text());
+    }
 }
 
 void Selection::SetEnd(RingPoint end) {
@@ -128,10 +149,7 @@ std::string Selection::Text() const {
         const std::int32_t to = std::min(k == count ? b.column : kLastCell, line.Size() - 1);
         const std::size_t lineStart = text.size();
         for (std::int32_t c = from; c <= to; ++c) {
-            const char32_t ch = line.At(c).ch;
-            if (ch != 0) {
-                text::AppendUtf8(text, ch);
-            }
+            AppendCellText(text, line, c);
         }
         const std::size_t kept = text.find_last_not_of(' ');
         text.resize(kept == std::string::npos || kept < lineStart ? lineStart : kept + 1);
@@ -180,6 +198,7 @@ void Selection::SelectAll() {
     anchor_ = first;
     end_ = last;
     changes_.Notify(TerminalObserver::kSelection);
+    OfferPrimary();
 }
 
 std::string Selection::WordAtMouse() const {
@@ -201,7 +220,7 @@ std::string Selection::WordAt(RingPoint point) const {
     const std::int32_t stop = IsWordChar(at(right)) ? kLastCell : right - 1;
     std::string word;
     for (std::int32_t c = start; c <= stop; ++c) {
-        text::AppendUtf8(word, at(c));
+        AppendCellText(word, line, c);
     }
     return word;
 }

@@ -42,12 +42,14 @@ public:
     // selection or the latest mouse cell (a context menu asks before anything is clicked).
     std::optional<std::string> AddressAt(std::int32_t x, std::int32_t y) const;
     // Selects every line of the history and the screen from the first one holding text to the
-    // last one holding text; without any text nothing is selected.
+    // last one holding text; without any text nothing is selected. A mouse up that leaves a
+    // selection and SelectAll also make it the primary selection.
     void SelectAll();
 
     bool HasSelection() const { return !(anchor_ == end_); }
     std::optional<ViewSelection> InView() const;
-    // The selected text: lines joined with CR LF, byte-0 cells skipped, trailing spaces removed.
+    // The selected text: lines joined with CR LF, byte-0 cells skipped, trailing spaces removed;
+    // a wide character once, combining marks after the character they join.
     std::string Text() const;
     // Empties the clipboard, then places the selected text on it when there is a selection.
     void Copy();
@@ -72,6 +74,8 @@ private:
     std::string WordAt(RingPoint point) const;
     bool LineHasText(std::int32_t ringLine) const;
     void SetEnd(RingPoint end);
+    // The selection, if there is one, becomes the primary selection.
+    void OfferPrimary();
 
     Screen& screen_;
     const FontMetrics& font_;

@@ -169,6 +169,13 @@ void Terminal::Recompute() {
               static_cast<std::int32_t>(std::clamp<std::int64_t>(rows - 1, 0, kRingLines)));
 }
 
+void Terminal::SetRingLines(std::int32_t ringLines) {
+    if (std::clamp(ringLines, kRingLines, kMaxRingLines) != RingLines()) {
+        screen_.SetRingLines(ringLines);
+        Notify(kContent | kScroll);
+    }
+}
+
 void Terminal::ApplySize(std::int32_t lastColumn, std::int32_t lastRow) {
     screen_.SetSize(lastColumn, lastRow);
     Tell([&](TerminalObserver& o) { o.ScreenSizeChanged(Columns(), Rows()); });

@@ -128,6 +128,9 @@ public:
     std::int32_t LiveLine(std::int32_t row) const { return screen_.LiveLine(row); }
     std::int32_t ViewLine(std::int32_t viewRow) const { return screen_.ViewLine(viewRow); }
     std::int32_t RingLines() const { return screen_.RingLines(); }
+    // The scrollback setting: lines of screen and history, kRingLines..kMaxRingLines (clamped).
+    // The newest lines stay; the selection is cleared.
+    void SetRingLines(std::int32_t ringLines);
     // The first Columns() cells of a ring line are on screen.
     const ScreenLine& Line(std::int32_t ringLine) const { return screen_.Line(ringLine); }
     Cell LiveCell(std::int32_t row, std::int32_t column) const {

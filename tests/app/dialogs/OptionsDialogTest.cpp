@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,12 +72,17 @@ TEST_F(OptionsDialogTest, DoneAppliesTheFourDeferredValues) {
     dialog.m_tabWidth->setValue(12);
     EXPECT_EQ(dialog.m_tabWidthValue->text(), "12");
     EXPECT_EQ(terminal().TabWidth, 4);
+    EXPECT_EQ(dialog.m_scrollback->value(), Terminal::kRingLines);
+    dialog.m_scrollback->setValue(250000);  // the box holds it to the range
+    EXPECT_EQ(dialog.m_scrollback->value(), Terminal::kMaxRingLines);
+    EXPECT_EQ(terminal().RingLines(), Terminal::kRingLines);
     QTest::mouseClick(dialog.m_doneButton, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(session.JumpOnOutput);
     EXPECT_TRUE(session.JumpOnKeyPressed);
     EXPECT_FALSE(session.CmdHandler().WalkLettersEnabled);
     EXPECT_EQ(terminal().TabWidth, 12);
+    EXPECT_EQ(terminal().RingLines(), Terminal::kMaxRingLines);
 }
 
 TEST_F(OptionsDialogTest, EncodingAndSixteenColoursShowTheSessionAndApplyOnDone) {
@@ -99,10 +105,12 @@ TEST_F(OptionsDialogTest, ClosingKeepsTheLettersButDropsTheDeferredValues) {
     EXPECT_EQ(session.CmdHandler().WalkLetters, "nesw");
     dialog.m_speedWalk->setChecked(false);
     dialog.m_tabWidth->setValue(0);
+    dialog.m_scrollback->setValue(30000);
     dialog.close();
     EXPECT_EQ(session.CmdHandler().WalkLetters, "nesw");
     EXPECT_TRUE(session.CmdHandler().WalkLettersEnabled);
     EXPECT_EQ(terminal().TabWidth, 4);
+    EXPECT_EQ(terminal().RingLines(), Terminal::kRingLines);
 }
 
 TEST_F(OptionsDialogTest, PickDefaultTakesTheNextBoxWithoutTheColourDialog) {

@@ -17,8 +17,13 @@ public:
         text_ = text;
     }
     std::string GetText() const override { return text_; }
+    void SetPrimaryText(const std::string& text) override { primary.push_back(text); }
+    std::string GetPrimaryText() const override {
+        return primary.empty() ? std::string() : primary.back();
+    }
 
     std::vector<std::string> calls;
+    std::vector<std::string> primary;  // every text offered as the primary selection
 
 private:
     std::string text_;

@@ -23,7 +23,10 @@ public:
     void Clear() override { text.clear(); }
     void SetText(const std::string& t) override { text = t; }
     std::string GetText() const override { return text; }
+    void SetPrimaryText(const std::string& t) override { primary = t; }
+    std::string GetPrimaryText() const override { return primary; }
     std::string text;
+    std::string primary;
 };
 
 void Check(bool ok) {
@@ -93,7 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(vt.ScrollValue() >= vt.ScrollMinimum() && vt.ScrollValue() <= 0);
         // Lines hold only what was written on them, never more than the screen is wide.
         for (std::int32_t r = 0; r < vt.Rows(); ++r) {
-            Check(vt.Line(vt.LiveLine(r)).Size() <= vt.Columns());
+            const kestrune::ScreenLine& line = vt.Line(vt.LiveLine(r));
+            Check(line.Size() <= vt.Columns());
+            // The right half of a wide character always has its left half before it.
+            for (std::int32_t c = 0; c < line.Size(); ++c) {
+                Check(!line.At(c).IsContinuation() ||
+                      (c > 0 && !line.At(c - 1).IsContinuation() && line.At(c - 1).ch != 0));
+                Check(line.MarksAt(c).size() <= kestrune::ScreenLine::kMaxMarks);
+            }
         }
 
         const std::uint8_t op = data[fed - 1];

@@ -2,7 +2,8 @@
 // each client with coloured text, answers every line it receives, and on "flood N" (or with
 // --flood N at start) sends N megabytes of coloured lines as fast as the client takes them,
 // still reading and answering input meanwhile; "password" asks for one with the server echoing
-// (so the client hides it); "quit" says goodbye and hangs up. Every line
+// (so the client hides it); "unicode" sends wide characters, emoji and combining marks in UTF-8;
+// "quit" says goodbye and hangs up. Every line
 // received is also written to standard output, so a script can see what the client sent.
 //
 //   kestrune_demo_server [--port 4000] [--flood MB]
@@ -87,6 +88,28 @@ std::string gradient() {
     return out;
 }
 
+// UTF-8 text of every width: CJK and Hangul (two cells each), emoji, combining marks, coloured
+// wide characters, and a long line of wide characters the terminal wraps, to re-wrap on a resize.
+std::string unicodeText() {
+    std::string out =
+        "\r\n\x1b[1;33m\u6f22\u5b57\u3068\u304b\u306a\x1b[0m (Japanese)  "
+        "\x1b[36m\u4e2d\u6587\u5b57\u7b26\x1b[0m (Chinese)  "
+        "\x1b[32m\ud55c\uad6d\uc5b4\x1b[0m (Korean)\r\n"
+        "Emoji: \U0001F600 \U0001F409 \U0001F3F0 \u2615 \U0001F468\u200d\U0001F469"
+        " \u2603\ufe0f end\r\n"
+        "Marks: e\u0301 a\u0308 n\u0303 o\u0302\u0323 "
+        "\x1b[48;5;24m\x1b[38;5;226m\u6587\u5b57 on blue\x1b[0m | "
+        "\x1b[38;2;255;105;180m\u2500\u2500 box \u2502\x1b[0m|\r\n"
+        "Ruler:  0123456789012345678901234567890123456789\r\n"
+        "Mixed:  ab\u4e2dcd\u6587ef\U0001F600gh|\r\n";
+    out += "\x1b[35m";
+    for (int i = 0; i < 60; ++i) {
+        static const char* const kGlyphs[] = {"\u4e00", "\u4e8c", "\u4e09", "\u56db", "\u4e94"};
+        out += kGlyphs[i % 5];
+    }
+    return out + "\x1b[0m<-end\r\n";
+}
+
 std::string answer(const std::string& line, long long* floodBytes) {
     if (line == "look") {
         return "\r\n\x1b[1;32mThe Town Square\x1b[0m\r\nA fountain splashes here. Exits: "
@@ -101,6 +124,9 @@ std::string answer(const std::string& line, long long* floodBytes) {
     }
     if (line == "gradient") {
         return gradient() + "> ";
+    }
+    if (line == "unicode") {
+        return unicodeText() + "> ";
     }
     if (line == "password") {
         // IAC WILL ECHO (RFC 857): the server echoes, so the client shows nothing of what is typed.

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "app/session/Announcement.h"
 #include "app/session/CommandBox.h"
 #include "app/session/ScreenReaderMode.h"
+#include "app/session/SessionSpeech.h"
 #include "app/session/TerminalText.h"
 #include "app/session/TerminalView.h"
 #include "app/shell/RecentSessionsDialog.h"
@@ -275,13 +277,23 @@ TEST_F(ScreenReaderModeTest, ReviewKeysReadLinesFromTheCommandBoxAndCopyTheLastO
         Qt::Key key;
         const char* said;
     };
-    // Review works in any mode: these speak without screen-reader mode.
-    for (const Key& k : {Key{Qt::Key_Up, "say second"}, Key{Qt::Key_Up, "say first"},
-                         Key{Qt::Key_Right, "say first"}, Key{Qt::Key_Down, "say second"},
-                         Key{Qt::Key_End, "say third"}, Key{Qt::Key_Left, "stop"}}) {
+    // Review works in any mode: without the program's own speech the screen reader is told
+    // through the notification, with it the speech port says the line.
+    Announcement& told = window->speech()->announcement();
+    for (const Key& k :
+         {Key{Qt::Key_Up, "second"}, Key{Qt::Key_Up, "first"}, Key{Qt::Key_Right, "first"},
+          Key{Qt::Key_Down, "second"}, Key{Qt::Key_End, "third"}}) {
+        QTest::keyClick(box, k.key, Qt::AltModifier);
+        EXPECT_EQ(told.text(), k.said);
+    }
+    EXPECT_EQ(taken(), std::vector<std::string>{});
+    enable(true);
+    for (const Key& k : {Key{Qt::Key_Up, "say second"}, Key{Qt::Key_End, "say third"},
+                         Key{Qt::Key_Left, "stop"}}) {
         QTest::keyClick(box, k.key, Qt::AltModifier);
         EXPECT_EQ(taken(), std::vector<std::string>{k.said}) << k.said;
     }
+    EXPECT_EQ(told.text(), "third");    // not told twice
     EXPECT_EQ(box->toPlainText(), "");  // none of them typed into the box
 
     ScreenReaderSettings s;
@@ -291,9 +303,82 @@ TEST_F(ScreenReaderModeTest, ReviewKeysReadLinesFromTheCommandBoxAndCopyTheLastO
     EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");  // the desktop's own line ends
 }
 
+// With the focus in the command box a screen reader hears only what is raised elsewhere as a
+// notification: status lines and prompts in any mode, the output's lines in screen-reader mode,
+// paced by the flood rule; nothing while the output view has the focus (its own text events
+// carry the lines there).
+TEST_F(ScreenReaderModeTest, TheNotificationTellsWhatTheCommandBoxDoesNotShow) {
+    auto main = std::make_unique<MainWindow>();
+    main->setApplicationFolder(programFolder());
+    main->show();
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    main->NewSession();
+    SessionWindow* window = main->activeSession();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    window->commandBox()->setFocus();
+    // What a screen reader is shown: a notification becoming showing, named by its text.
+    std::vector<QString> shown;
+    struct ShowSpy : QObject {
+        std::vector<QString>* into = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show) {
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+                EXPECT_EQ(iface->role(), QAccessible::Notification);
+                into->push_back(iface->text(QAccessible::Name));
+            }
+            return false;
+        }
+    } spy;
+    spy.into = &shown;
+    const QList<QWidget*> notices =
+        window->speech()->announcement().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(notices.size(), Announcement::kNotices);
+    for (QWidget* notice : notices) {
+        notice->installEventFilter(&spy);
+    }
+
+    Session& session = window->session();
+    std::vector<std::string> sent;
+    session.SetConnectedWithoutSocket([&](std::string_view b) { sent.emplace_back(b); });
+    session.ReceiveData("Outside the mode.\r\nName: \xff\xf9");
+    EXPECT_EQ(shown, (std::vector<QString>{"Name:"}));  // the prompt, not the line
+
+    enable(false);
+    shown.clear();
+    std::string flood;
+    for (int i = 1; i <= 100; ++i) {
+        flood += "line " + std::to_string(i) + "\r\n";
+    }
+    session.ReceiveData(flood);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.size() >= 4; }, 10000));
+    EXPECT_EQ(shown, (std::vector<QString>{"line 1", "line 2", "line 3", "97 more lines"}));
+    EXPECT_EQ(taken(), std::vector<std::string>{});  // the speech port stays silent
+    // Texts told at once each keep a notification of their own until the screen reader asks.
+    shown.clear();
+    session.ReceiveData("Hit points: \xff\xf9");
+    window->speech()->statusLine("#Connection lost.");
+    std::vector<QString> names;
+    for (QWidget* notice : notices) {
+        if (notice->isVisible()) {
+            names.push_back(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name));
+        }
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "Hit points:"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "#Connection lost."), names.end());
+
+    shown.clear();
+    window->terminalView()->setFocus();
+    session.ReceiveData("Read where the focus is.\r\n");
+    QApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<QString>{});
+}
+
 // Every control of the main window with a session open, as the accessibility tree shows it: each
 // one a screen reader can land on has a name.
-void collectFocusable(QAccessibleInterface* iface, std::vector<std::string>& names, int depth = 0) {
+void collectFocusable(QAccessibleInterface* iface, std::vector<std::string>& names,
+                      std::vector<std::string>& undescribed, int depth = 0) {
     if (iface == nullptr || depth > 30) {
         return;
     }
@@ -305,9 +390,12 @@ void collectFocusable(QAccessibleInterface* iface, std::vector<std::string>& nam
                 ? std::string("unnamed ") +
                       (iface->object() ? iface->object()->metaObject()->className() : "?")
                 : name.toStdString());
+        if (iface->text(QAccessible::Description).trimmed().isEmpty()) {
+            undescribed.push_back(names.back());
+        }
     }
     for (int i = 0; i < iface->childCount(); ++i) {
-        collectFocusable(iface->child(i), names, depth + 1);
+        collectFocusable(iface->child(i), names, undescribed, depth + 1);
     }
 }
 
@@ -319,10 +407,12 @@ TEST_F(ScreenReaderModeTest, EveryFocusableControlOfTheMainWindowHasAName) {
     main->NewSession();
     QApplication::processEvents();
     std::vector<std::string> names;
-    collectFocusable(QAccessible::queryAccessibleInterface(main.get()), names);
+    std::vector<std::string> undescribed;
+    collectFocusable(QAccessible::queryAccessibleInterface(main.get()), names, undescribed);
     for (const std::string& name : names) {
         EXPECT_FALSE(name.starts_with("unnamed")) << name;
     }
+    EXPECT_EQ(undescribed, std::vector<std::string>{});
     EXPECT_NE(std::find(names.begin(), names.end(), "command"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "output"), names.end());
     SessionWindow* window = main->activeSession();

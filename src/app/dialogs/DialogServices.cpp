@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "app/dialogs/ControlDescriptions.h"
+
 namespace kestrune {
 
 namespace {
@@ -97,5 +99,8 @@ QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon,
                                         const QString& text, QMessageBox::StandardButtons buttons) {
     return current().message(parent, icon, text, buttons);
 }
+
+// Every window of the program describes its controls to a screen reader.
+Q_COREAPP_STARTUP_FUNCTION(installControlDescriptions)
 
 }  // namespace kestrune

@@ -12,7 +12,10 @@ SessionSpeech::SessionSpeech(Session& session, Clipboard& clipboard, QObject* pa
     : QObject(parent),
       m_session(session),
       m_clipboard(clipboard),
-      m_announcer(ScreenReaderMode::instance().speech(), [this] { return m_clock.elapsed(); }),
+      m_announcement(new Announcement(qobject_cast<QWidget*>(parent))),
+      m_sink(*m_announcement,
+             [this] { return m_ownSpeech ? &ScreenReaderMode::instance().speech() : nullptr; }),
+      m_announcer(m_sink, [this] { return m_clock.elapsed(); }),
       m_review(session.Terminal()) {
     m_clock.start();
     m_tick.setSingleShot(true);
@@ -24,9 +27,11 @@ SessionSpeech::SessionSpeech(Session& session, Clipboard& clipboard, QObject* pa
 
 void SessionSpeech::applySettings() {
     const ScreenReaderSettings& s = ScreenReaderMode::instance().settings();
-    m_enabled = s.enabled;
+    m_ownSpeech = s.enabled && s.speakOutput;
     m_session.SetScreenReader(s.enabled);
-    m_announcer.SetSpeakOutput(s.speakOutput);
+    // In screen-reader mode every line is told, by our speech or the screen reader's; outside it
+    // only status lines and prompts are.
+    m_announcer.SetSpeakOutput(s.enabled);
 }
 
 void SessionSpeech::schedule(std::int64_t delayMs) {
@@ -36,16 +41,13 @@ void SessionSpeech::schedule(std::int64_t delayMs) {
 }
 
 void SessionSpeech::written(std::string_view plainText) {
-    if (std::exchange(m_skipWrite, false) || m_inCommand || !m_enabled) {
+    if (std::exchange(m_skipWrite, false) || m_inCommand) {
         return;
     }
     schedule(m_announcer.Output(std::string(plainText)));
 }
 
 void SessionSpeech::statusLine(const std::string& line) {
-    if (!m_enabled) {
-        return;
-    }
     std::string_view text = line;
     while (text.starts_with("\r\n")) {
         text.remove_prefix(2);
@@ -55,9 +57,7 @@ void SessionSpeech::statusLine(const std::string& line) {
 }
 
 void SessionSpeech::promptEnded() {
-    if (m_enabled) {
-        m_announcer.Prompt();
-    }
+    m_announcer.Prompt();
 }
 
 // The echo of the command is not news to the player who typed it: what is written while the
@@ -65,10 +65,8 @@ void SessionSpeech::promptEnded() {
 void SessionSpeech::commandTyped() {
     m_review.Reset();
     m_inCommand = true;
-    if (m_enabled) {
-        m_announcer.CommandTyped();
-        m_tick.stop();
-    }
+    m_announcer.CommandTyped();
+    m_tick.stop();
 }
 
 void SessionSpeech::commandDone() {
@@ -77,7 +75,13 @@ void SessionSpeech::commandDone() {
 
 void SessionSpeech::say(const std::string& utf8) {
     // A blank line is still a line: the player hears that it is there.
-    ScreenReaderMode::instance().speech().Say(utf8.empty() ? std::string("blank") : utf8);
+    // Asked for by a key, so said even while the output has the focus.
+    const std::string text = utf8.empty() ? std::string("blank") : utf8;
+    if (m_ownSpeech) {
+        ScreenReaderMode::instance().speech().Say(text);
+    } else {
+        m_announcement->announce(QString::fromStdString(text));
+    }
 }
 
 void SessionSpeech::readPrevious() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/session/Announcement.h"
 #include "core/session/OutputAnnouncer.h"
 #include "core/terminal/OutputReview.h"
 
@@ -41,6 +42,10 @@ public:
     int copyLastLines();
 
     const OutputReview& review() const { return m_review; }
+    // What the screen reader is told while the focus is elsewhere than the output.
+    Announcement& announcement() { return *m_announcement; }
+    // Holds while the output view has the focus and the screen reader reads its insertions.
+    void setOutputFocused(std::function<bool()> focused) { m_sink.quiet = std::move(focused); }
 
 private:
     void applySettings();
@@ -50,10 +55,12 @@ private:
     Session& m_session;
     Clipboard& m_clipboard;
     QElapsedTimer m_clock;
+    Announcement* m_announcement;
+    AnnouncementSpeech m_sink;
     OutputAnnouncer m_announcer;
     OutputReview m_review;
     QTimer m_tick;
-    bool m_enabled = false;
+    bool m_ownSpeech = false;  // screen-reader mode with the program's own speech chosen
     bool m_skipWrite = false;  // the write that follows a status line
     bool m_inCommand = false;
 };

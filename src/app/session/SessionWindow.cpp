@@ -108,6 +108,7 @@ SessionWindow::SessionWindow(std::unique_ptr<Socket> socket, QWidget* parent)
     m_commandBox = new CommandBox(this);
     m_commandBox->recordAllowed = [this] { return m_session->Terminal().LocalEcho(); };
     m_speech = new SessionSpeech(*m_session, m_clipboard, this);
+    m_speech->setOutputFocused([this] { return m_view->hasFocus(); });
     m_commandBox->send = [this](const std::string& command) {
         m_speech->commandTyped();
         m_session->EvaluateCommand(command);

@@ -40,6 +40,16 @@ QString nameOf(QWidget* w) {
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
+// What a screen reader says after the name. A tab bar's own interface has no description: the
+// screen reader lands on its current tab, which has.
+QString descriptionOf(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    if (iface != nullptr && iface->role() == QAccessible::PageTabList && iface->focusChild()) {
+        iface = iface->focusChild();
+    }
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
 std::string describe(QWidget* w) {
     return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \"" +
            nameOf(w).toStdString() + "\"";
@@ -106,6 +116,7 @@ TEST_P(KeyboardWalk, TabReachesEveryNamedControlAndEscapeCloses) {
         }
         EXPECT_TRUE(dialog->isAncestorOf(w)) << describe(w);
         EXPECT_FALSE(nameOf(w).trimmed().isEmpty()) << "unnamed: " << describe(w);
+        EXPECT_FALSE(descriptionOf(w).trimmed().isEmpty()) << "undescribed: " << describe(w);
     }
     if (!GetParam().order.empty()) {
         std::vector<std::string> names;

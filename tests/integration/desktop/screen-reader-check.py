@@ -7,7 +7,10 @@ A loopback server of this script's own sends a greeting; the check presses Conne
 connection dialog through AT-SPI, finds the terminal (role terminal), reads the greeting as its
 text, then has the server send one more line and waits for the text-changed event that carries
 it; last, the review key Alt+C copies the newest lines, which pasted into the command box read
-back through AT-SPI. Every wait is bounded; none is a fixed sleep.
+back through AT-SPI; with the focus left in the command box the server sends a prompt (ended by
+IAC GA), and the notification object raised for it must become showing with the prompt as its
+name, which is what Orca speaks when the focus is elsewhere. Every wait is bounded; none is a
+fixed sleep.
 
 usage: screen-reader-check.py KESTRUNE DEFAULT_XML
 """
@@ -25,6 +28,7 @@ from gi.repository import GLib
 
 GREETING = "Welcome to the accessible loopback."
 NEXT_LINE = "A second line arrives for the screen reader."
+PROMPT = "HP 42 >"
 BOUND_S = 40
 
 
@@ -44,6 +48,7 @@ class LoopbackServer(threading.Thread):
         self.listener.settimeout(BOUND_S)
         self.port = self.listener.getsockname()[1]
         self.send_next = threading.Event()
+        self.send_prompt = threading.Event()
         self.done = threading.Event()
 
     def run(self):
@@ -55,6 +60,8 @@ class LoopbackServer(threading.Thread):
             conn.sendall((GREETING + "\r\n").encode())
             if self.send_next.wait(BOUND_S):
                 conn.sendall((NEXT_LINE + "\r\n").encode())
+            if self.send_prompt.wait(BOUND_S):
+                conn.sendall(PROMPT.encode() + b" \xff\xf9")  # IAC GA (RFC 854)
             self.done.wait(BOUND_S)
 
 
@@ -89,6 +96,11 @@ def kestrune_app():
         if app is not None and app.name.lower().startswith("kestrune"):
             return app
     return None
+
+
+def focused(accessible):
+    accessible.clearCache()  # the state as it is now, not as first read
+    return accessible.getState().contains(pyatspi.STATE_FOCUSED)
 
 
 def text_of(accessible):
@@ -134,6 +146,16 @@ def main():
                 loop.quit()
 
     pyatspi.Registry.registerEventListener(on_insert, "object:text-changed:insert")
+    shown = []
+    waiting_loop = []
+
+    def on_showing(event):
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            shown.append(event.source.name)
+            if PROMPT in event.source.name and waiting_loop:
+                waiting_loop[-1].quit()
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     child = subprocess.Popen([program, session_file], env=env)
     try:
         app = wait_until("the program on the accessibility bus", kestrune_app)
@@ -176,6 +198,23 @@ def main():
                                       and a.name.endswith("command")
                                       and NEXT_LINE in text_of(a)))
         print("command box holds %r" % text_of(box), flush=True)
+        # Without a window manager the window may not count as active yet: asked through AT-SPI,
+        # the box takes the focus as a screen reader user's "focus this" would give it.
+        wait_until("the command box focused",
+                   lambda: focused(box) or (box.queryComponent().grabFocus() and False))
+
+        # The prompt, told through the notification while the command box keeps the focus.
+        prompt_loop = GLib.MainLoop()
+        waiting_loop.append(prompt_loop)
+        GLib.idle_add(lambda: server.send_prompt.set() and False)
+        GLib.timeout_add_seconds(BOUND_S, prompt_loop.quit)
+        prompt_loop.run()
+        pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+        if not any(PROMPT in name for name in shown):
+            fail("no notification became showing with the prompt; shown: %r" % shown)
+        if not focused(box):
+            fail("the command box lost the focus to the notification")
+        print("notification showing with %r, the command box focused" % shown[-1], flush=True)
     finally:
         server.done.set()
         child.terminate()

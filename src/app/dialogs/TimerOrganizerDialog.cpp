@@ -23,31 +23,14 @@ namespace kestrune {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
-const QString kNewRow = QStringLiteral(" < New > ");
-
-std::int32_t rowKey(const QTreeWidgetItem* row) {
-    return row->data(0, kKeyRole).toInt();
-}
-
-std::string trimmedSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 QString yesNo(bool value) {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
 }  // namespace
 
-TimerOrganizerDialog::TimerOrganizerDialog(QWidget* owner) : QDialog(owner) {
+TimerOrganizerDialog::TimerOrganizerDialog(QWidget* owner) : OrganizerPage(owner) {
     setWindowTitle(QStringLiteral("Timers"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
     buildControls();
 }
 
@@ -118,11 +101,7 @@ void TimerOrganizerDialog::buildControls() {
 
     insertEscapeOnEscapeKey(m_commands);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-                if (!m_selecting && current)
-                    rowClicked(current);
-            });
+    connectRowClicks();
     connect(m_updateButton, &QPushButton::clicked, this, &TimerOrganizerDialog::updateClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &TimerOrganizerDialog::deleteClicked);
     connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -133,7 +112,7 @@ void TimerOrganizerDialog::BindTo(TimerCollection& timers) {
     m_selecting = true;
     m_list->clear();
     auto* newRow = new QTreeWidgetItem(m_list);
-    newRow->setText(kName, kNewRow);
+    newRow->setText(kName, newRowText());
     newRow->setData(0, kKeyRole, 0);
     m_selecting = false;
     selectRow(newRow);
@@ -143,23 +122,6 @@ void TimerOrganizerDialog::BindTo(TimerCollection& timers) {
     m_list->setColumnWidth(kName, w * 24 / 100);
     for (int c : {kInterval, kRepeat, kActive, kOffline})
         m_list->setColumnWidth(c, w * 12 / 100);
-}
-
-QTreeWidgetItem* TimerOrganizerDialog::rowForPosition(std::int32_t position) const {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_list->topLevelItem(i);
-        if (rowKey(row) - 1 == position)
-            return row;
-    }
-    return nullptr;
-}
-
-void TimerOrganizerDialog::selectRow(QTreeWidgetItem* row) {
-    m_selecting = true;
-    m_list->setCurrentItem(row);
-    if (row)
-        row->setSelected(true);
-    m_selecting = false;
 }
 
 std::int32_t TimerOrganizerDialog::CurrentIndex() const {
@@ -289,21 +251,6 @@ void TimerOrganizerDialog::deleteClicked() {
     RefreshList();
     selectRow(rowForPosition(-1));
     LoadEditor();
-}
-
-void TimerOrganizerDialog::done(int result) {
-    ApplyEdits();
-    m_editPending = false;
-    QDialog::done(result);
-}
-
-void TimerOrganizerDialog::keyPressEvent(QKeyEvent* event) {
-    // There is no cancel: Escape does not close the organizer.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace kestrune

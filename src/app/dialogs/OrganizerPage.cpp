@@ -1,7 +1,11 @@
 #include "app/dialogs/OrganizerPage.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTreeWidget>
+
+#include "app/dialogs/DialogWidgets.h"
 
 namespace kestrune {
 
@@ -24,6 +28,33 @@ std::string OrganizerPage::trimmedSpaces(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void OrganizerPage::makeList(const QStringList& captions) {
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(static_cast<int>(captions.size()));
+    m_list->setHeaderLabels(captions);
+    m_list->setRootIsDecorated(false);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void OrganizerPage::makeButtons() {
+    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
+    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
+    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
+    for (QPushButton* button : {m_updateButton, m_deleteButton, m_doneButton}) {
+        button->setMinimumWidth(twips(this, 1215));
+        button->setAutoDefault(false);
+    }
+    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void OrganizerPage::placeBesideList(QLayout* editor) {
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(editor);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void OrganizerPage::connectRowClicks() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class QLayout;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -24,6 +26,10 @@ public:
     virtual void ApplyEdits() = 0;
 
     QTreeWidget* m_list = nullptr;
+    // Add (Update while an item is loaded), Delete and Done.
+    QPushButton* m_updateButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_doneButton = nullptr;
 
     // The row that stands for the item at `position` (-1: the new-item row).
     QTreeWidgetItem* rowForPosition(std::int32_t position) const;
@@ -40,6 +46,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The player moved to `row` in the list (not the dialog itself).
     virtual void rowClicked(QTreeWidgetItem* row) = 0;
+    // The list with one column a caption, a single row selected, whole rows focused.
+    void makeList(const QStringList& captions);
+    // The three buttons, none of them a default button; Done accepts.
+    void makeButtons();
+    // The list on the left, growing, and `editor` beside it; the page keeps its size.
+    void placeBesideList(QLayout* editor);
     void connectRowClicks();
     void selectRow(QTreeWidgetItem* row);
 

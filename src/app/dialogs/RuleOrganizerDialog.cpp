@@ -41,13 +41,8 @@ RuleOrganizerDialog::RuleOrganizerDialog(QWidget* owner) : OrganizerPage(owner) 
 }
 
 void RuleOrganizerDialog::buildControls() {
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(4);
-    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Pattern"),
-                             QStringLiteral("Command"), QStringLiteral("Priority")});
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    makeList({QStringLiteral("Name"), QStringLiteral("Pattern"), QStringLiteral("Command"),
+              QStringLiteral("Priority")});
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
     m_list->setMinimumSize(twips(this, 5895), twips(this, 5295));
@@ -77,13 +72,7 @@ void RuleOrganizerDialog::buildControls() {
     m_priorityDownButton->setToolTip(QStringLiteral("Lower priority"));
     m_priorityUpButton->setAccessibleName(m_priorityUpButton->toolTip());
     m_priorityDownButton->setAccessibleName(m_priorityDownButton->toolTip());
-    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
-    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
-    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
-    for (QPushButton* button : {m_updateButton, m_deleteButton, m_doneButton}) {
-        button->setMinimumWidth(twips(this, 1215));
-        button->setAutoDefault(false);
-    }
+    makeButtons();
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_priorityUpButton, 0, 0, Qt::AlignTop);
@@ -105,10 +94,7 @@ void RuleOrganizerDialog::buildControls() {
     editor->addWidget(m_commands, 1);
     editor->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(editor);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    placeBesideList(editor);
 
     insertEscapeOnEscapeKey(m_commands);
     m_pattern->installEventFilter(this);
@@ -125,7 +111,6 @@ void RuleOrganizerDialog::buildControls() {
             &RuleOrganizerDialog::headerClicked);
     connect(m_updateButton, &QPushButton::clicked, this, &RuleOrganizerDialog::updateClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &RuleOrganizerDialog::deleteClicked);
-    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_priorityUpButton, &QPushButton::clicked, this, [this] { movePriority(-1); });
     connect(m_priorityDownButton, &QPushButton::clicked, this, [this] { movePriority(+1); });
 }

@@ -43,9 +43,6 @@ public:
     QCheckBox* m_simpleSyntax = nullptr;
     QPushButton* m_priorityUpButton = nullptr;
     QPushButton* m_priorityDownButton = nullptr;
-    QPushButton* m_updateButton = nullptr;
-    QPushButton* m_deleteButton = nullptr;
-    QPushButton* m_doneButton = nullptr;
 
     std::int32_t m_editIndex = -1;
 

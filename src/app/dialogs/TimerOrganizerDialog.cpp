@@ -35,14 +35,8 @@ TimerOrganizerDialog::TimerOrganizerDialog(QWidget* owner) : OrganizerPage(owner
 }
 
 void TimerOrganizerDialog::buildControls() {
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(kColumns);
-    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Interval"),
-                             QStringLiteral("Repeat"), QStringLiteral("Active"),
-                             QStringLiteral("Offline"), QStringLiteral("Command")});
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    makeList({QStringLiteral("Name"), QStringLiteral("Interval"), QStringLiteral("Repeat"),
+              QStringLiteral("Active"), QStringLiteral("Offline"), QStringLiteral("Command")});
     m_list->setMinimumSize(twips(this, 6495), twips(this, 5295));
     m_list->header()->setStretchLastSection(true);
     m_list->setAccessibleName(QStringLiteral("Timers"));
@@ -68,13 +62,7 @@ void TimerOrganizerDialog::buildControls() {
     m_active = new QCheckBox(QStringLiteral("Ac&tive"), this);
     m_active->setChecked(true);
     m_offline = new QCheckBox(QStringLiteral("Run while o&ffline"), this);
-    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
-    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
-    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
-    for (QPushButton* button : {m_updateButton, m_deleteButton, m_doneButton}) {
-        button->setMinimumWidth(twips(this, 1215));
-        button->setAutoDefault(false);
-    }
+    makeButtons();
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_repeat, 0, 0);
@@ -94,17 +82,13 @@ void TimerOrganizerDialog::buildControls() {
     editor->addWidget(m_commands, 1);
     editor->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(editor);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    placeBesideList(editor);
 
     insertEscapeOnEscapeKey(m_commands);
 
     connectRowClicks();
     connect(m_updateButton, &QPushButton::clicked, this, &TimerOrganizerDialog::updateClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &TimerOrganizerDialog::deleteClicked);
-    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TimerOrganizerDialog::BindTo(TimerCollection& timers) {

@@ -40,9 +40,6 @@ public:
     QCheckBox* m_repeat = nullptr;
     QCheckBox* m_active = nullptr;
     QCheckBox* m_offline = nullptr;
-    QPushButton* m_updateButton = nullptr;
-    QPushButton* m_deleteButton = nullptr;
-    QPushButton* m_doneButton = nullptr;
 
     enum Column { kName, kInterval, kRepeat, kActive, kOffline, kCommand, kColumns };
 

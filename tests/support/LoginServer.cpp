@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/Loopback.h"
+
 namespace kestrune::test {
 
 namespace {
@@ -38,37 +40,12 @@ int MillisecondsUntil(Clock::time_point deadline) {
 
 LoginServer::LoginServer(std::string name, std::string password, PromptEnd end)
     : name_(std::move(name)), password_(std::move(password)), end_(end) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) {
-        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 1) != 0) {
-        throw std::runtime_error(std::string("bind/listen: ") + std::strerror(errno));
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    }
+    listenFd_ = ListenOnLoopback(1, port_);
+    OpenWakePipe(wakePipe_);
 }
 
 LoginServer::~LoginServer() {
-    if (wakePipe_[1] >= 0) {
-        [[maybe_unused]] const auto n = ::write(wakePipe_[1], "x", 1);
-    }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    for (const int fd : {listenFd_, clientFd_, wakePipe_[0], wakePipe_[1]}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
+    StopServer(wakePipe_, thread_, {listenFd_, clientFd_, wakePipe_[0], wakePipe_[1]});
 }
 
 void LoginServer::Start(std::chrono::milliseconds timeout) {
@@ -76,15 +53,7 @@ void LoginServer::Start(std::chrono::milliseconds timeout) {
 }
 
 bool LoginServer::SendAll(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(clientFd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return test::SendAll(clientFd_, bytes);
 }
 
 bool LoginServer::ReadLine(std::string& line, Clock::time_point deadline) {

@@ -11,45 +11,19 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/Loopback.h"
+
 namespace kestrune::test {
 
 using Clock = std::chrono::steady_clock;
 
 ScriptedServer::ScriptedServer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0) {
-        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    }
-    const int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 4) != 0) {
-        throw std::runtime_error(std::string("bind/listen: ") + std::strerror(errno));
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
-    }
+    listenFd_ = ListenOnLoopback(4, port_, true);
+    OpenWakePipe(wakePipe_);
 }
 
 ScriptedServer::~ScriptedServer() {
-    if (wakePipe_[1] >= 0) {
-        [[maybe_unused]] const auto n = ::write(wakePipe_[1], "x", 1);
-    }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    for (const int fd : {listenFd_, clientFd_, wakePipe_[0], wakePipe_[1]}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
+    StopServer(wakePipe_, thread_, {listenFd_, clientFd_, wakePipe_[0], wakePipe_[1]});
 }
 
 ScriptedServer& ScriptedServer::Send(std::string bytes) {
@@ -125,15 +99,9 @@ void ScriptedServer::Run(std::chrono::milliseconds timeout) {
     for (const Step& step : steps_) {
         switch (step.kind) {
             case Step::Kind::Send: {
-                std::size_t done = 0;
-                while (done < step.bytes.size()) {
-                    const ssize_t n = ::send(clientFd_, step.bytes.data() + done,
-                                             step.bytes.size() - done, MSG_NOSIGNAL);
-                    if (n <= 0) {
-                        fail("send failed: " + std::string(std::strerror(errno)));
-                        return;
-                    }
-                    done += static_cast<std::size_t>(n);
+                if (!SendAll(clientFd_, step.bytes)) {
+                    fail("send failed: " + std::string(std::strerror(errno)));
+                    return;
                 }
                 break;
             }

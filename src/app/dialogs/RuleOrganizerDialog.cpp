@@ -24,46 +24,25 @@ namespace kestrune {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPriorityColumn = 3;
 // The number Part of the rule layer gives a pattern that does not compile.
 constexpr std::int32_t kBadPattern = errorNumber(0xA);
-const QString kNewRow = QStringLiteral(" < New > ");
 
 // The priority as text, right-aligned in five places so that sorting by text sorts by number.
 QString priorityText(std::int32_t key) {
     return QStringLiteral("%1").arg(key, 5);
 }
 
-std::int32_t rowKey(const QTreeWidgetItem* row) {
-    return row->data(0, kKeyRole).toInt();
-}
-
-std::string trimmedSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
-RuleOrganizerDialog::RuleOrganizerDialog(QWidget* owner) : QDialog(owner) {
+RuleOrganizerDialog::RuleOrganizerDialog(QWidget* owner) : OrganizerPage(owner) {
     setWindowTitle(QStringLiteral("Aliases"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
     buildControls();
 }
 
 void RuleOrganizerDialog::buildControls() {
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(4);
-    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Pattern"),
-                             QStringLiteral("Command"), QStringLiteral("Priority")});
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    makeList({QStringLiteral("Name"), QStringLiteral("Pattern"), QStringLiteral("Command"),
+              QStringLiteral("Priority")});
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
     m_list->setMinimumSize(twips(this, 5895), twips(this, 5295));
@@ -93,13 +72,7 @@ void RuleOrganizerDialog::buildControls() {
     m_priorityDownButton->setToolTip(QStringLiteral("Lower priority"));
     m_priorityUpButton->setAccessibleName(m_priorityUpButton->toolTip());
     m_priorityDownButton->setAccessibleName(m_priorityDownButton->toolTip());
-    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
-    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
-    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
-    for (QPushButton* button : {m_updateButton, m_deleteButton, m_doneButton}) {
-        button->setMinimumWidth(twips(this, 1215));
-        button->setAutoDefault(false);
-    }
+    makeButtons();
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_priorityUpButton, 0, 0, Qt::AlignTop);
@@ -121,10 +94,7 @@ void RuleOrganizerDialog::buildControls() {
     editor->addWidget(m_commands, 1);
     editor->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(editor);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    placeBesideList(editor);
 
     insertEscapeOnEscapeKey(m_commands);
     m_pattern->installEventFilter(this);
@@ -136,16 +106,11 @@ void RuleOrganizerDialog::buildControls() {
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-                if (!m_selecting && current)
-                    rowClicked(current);
-            });
+    connectRowClicks();
     connect(m_list->header(), &QHeaderView::sectionClicked, this,
             &RuleOrganizerDialog::headerClicked);
     connect(m_updateButton, &QPushButton::clicked, this, &RuleOrganizerDialog::updateClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &RuleOrganizerDialog::deleteClicked);
-    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_priorityUpButton, &QPushButton::clicked, this, [this] { movePriority(-1); });
     connect(m_priorityDownButton, &QPushButton::clicked, this, [this] { movePriority(+1); });
 }
@@ -166,7 +131,7 @@ void RuleOrganizerDialog::BindTo(Session* session, RuleEditTarget& collection) {
     m_list->clear();
     m_selecting = false;
     QTreeWidgetItem* newRow = addRow();
-    newRow->setText(0, kNewRow);
+    newRow->setText(0, newRowText());
     newRow->setText(kPriorityColumn, priorityText(0));
     newRow->setData(0, kKeyRole, 0);
     selectRow(newRow);
@@ -200,23 +165,6 @@ void RuleOrganizerDialog::sizeColumns() {
 void RuleOrganizerDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     sizeColumns();
-}
-
-QTreeWidgetItem* RuleOrganizerDialog::rowForPosition(std::int32_t position) const {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_list->topLevelItem(i);
-        if (rowKey(row) - 1 == position)
-            return row;
-    }
-    return nullptr;
-}
-
-void RuleOrganizerDialog::selectRow(QTreeWidgetItem* row) {
-    m_selecting = true;
-    m_list->setCurrentItem(row);
-    if (row)
-        row->setSelected(true);
-    m_selecting = false;
 }
 
 std::int32_t RuleOrganizerDialog::CurrentIndex() {
@@ -398,25 +346,10 @@ void RuleOrganizerDialog::movePriority(int direction) {
     RefreshList();
 }
 
-void RuleOrganizerDialog::done(int result) {
-    ApplyEdits();
-    m_editPending = false;
-    QDialog::done(result);
-}
-
 bool RuleOrganizerDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pattern && event->type() == QEvent::FocusOut && m_name->text().isEmpty())
         m_name->setText(m_pattern->text());
     return QDialog::eventFilter(watched, event);
-}
-
-void RuleOrganizerDialog::keyPressEvent(QKeyEvent* event) {
-    // There is no cancel: Escape does not close the organizer.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace kestrune

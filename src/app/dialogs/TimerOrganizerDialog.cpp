@@ -23,43 +23,20 @@ namespace kestrune {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
-const QString kNewRow = QStringLiteral(" < New > ");
-
-std::int32_t rowKey(const QTreeWidgetItem* row) {
-    return row->data(0, kKeyRole).toInt();
-}
-
-std::string trimmedSpaces(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 QString yesNo(bool value) {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
 }  // namespace
 
-TimerOrganizerDialog::TimerOrganizerDialog(QWidget* owner) : QDialog(owner) {
+TimerOrganizerDialog::TimerOrganizerDialog(QWidget* owner) : OrganizerPage(owner) {
     setWindowTitle(QStringLiteral("Timers"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
     buildControls();
 }
 
 void TimerOrganizerDialog::buildControls() {
-    m_list = new QTreeWidget(this);
-    m_list->setColumnCount(kColumns);
-    m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Interval"),
-                             QStringLiteral("Repeat"), QStringLiteral("Active"),
-                             QStringLiteral("Offline"), QStringLiteral("Command")});
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    makeList({QStringLiteral("Name"), QStringLiteral("Interval"), QStringLiteral("Repeat"),
+              QStringLiteral("Active"), QStringLiteral("Offline"), QStringLiteral("Command")});
     m_list->setMinimumSize(twips(this, 6495), twips(this, 5295));
     m_list->header()->setStretchLastSection(true);
     m_list->setAccessibleName(QStringLiteral("Timers"));
@@ -85,13 +62,7 @@ void TimerOrganizerDialog::buildControls() {
     m_active = new QCheckBox(QStringLiteral("Ac&tive"), this);
     m_active->setChecked(true);
     m_offline = new QCheckBox(QStringLiteral("Run while o&ffline"), this);
-    m_updateButton = new QPushButton(QStringLiteral("&Add"), this);
-    m_deleteButton = new QPushButton(QStringLiteral("D&elete"), this);
-    m_doneButton = new QPushButton(QStringLiteral("&Done"), this);
-    for (QPushButton* button : {m_updateButton, m_deleteButton, m_doneButton}) {
-        button->setMinimumWidth(twips(this, 1215));
-        button->setAutoDefault(false);
-    }
+    makeButtons();
 
     auto* buttons = new QGridLayout;
     buttons->addWidget(m_repeat, 0, 0);
@@ -111,21 +82,13 @@ void TimerOrganizerDialog::buildControls() {
     editor->addWidget(m_commands, 1);
     editor->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(editor);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    placeBesideList(editor);
 
     insertEscapeOnEscapeKey(m_commands);
 
-    connect(m_list, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
-                if (!m_selecting && current)
-                    rowClicked(current);
-            });
+    connectRowClicks();
     connect(m_updateButton, &QPushButton::clicked, this, &TimerOrganizerDialog::updateClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &TimerOrganizerDialog::deleteClicked);
-    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TimerOrganizerDialog::BindTo(TimerCollection& timers) {
@@ -133,7 +96,7 @@ void TimerOrganizerDialog::BindTo(TimerCollection& timers) {
     m_selecting = true;
     m_list->clear();
     auto* newRow = new QTreeWidgetItem(m_list);
-    newRow->setText(kName, kNewRow);
+    newRow->setText(kName, newRowText());
     newRow->setData(0, kKeyRole, 0);
     m_selecting = false;
     selectRow(newRow);
@@ -143,23 +106,6 @@ void TimerOrganizerDialog::BindTo(TimerCollection& timers) {
     m_list->setColumnWidth(kName, w * 24 / 100);
     for (int c : {kInterval, kRepeat, kActive, kOffline})
         m_list->setColumnWidth(c, w * 12 / 100);
-}
-
-QTreeWidgetItem* TimerOrganizerDialog::rowForPosition(std::int32_t position) const {
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_list->topLevelItem(i);
-        if (rowKey(row) - 1 == position)
-            return row;
-    }
-    return nullptr;
-}
-
-void TimerOrganizerDialog::selectRow(QTreeWidgetItem* row) {
-    m_selecting = true;
-    m_list->setCurrentItem(row);
-    if (row)
-        row->setSelected(true);
-    m_selecting = false;
 }
 
 std::int32_t TimerOrganizerDialog::CurrentIndex() const {
@@ -289,21 +235,6 @@ void TimerOrganizerDialog::deleteClicked() {
     RefreshList();
     selectRow(rowForPosition(-1));
     LoadEditor();
-}
-
-void TimerOrganizerDialog::done(int result) {
-    ApplyEdits();
-    m_editPending = false;
-    QDialog::done(result);
-}
-
-void TimerOrganizerDialog::keyPressEvent(QKeyEvent* event) {
-    // There is no cancel: Escape does not close the organizer.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace kestrune

@@ -10,6 +10,7 @@
 #include "core/commands/RuleItems.h"
 #include "core/media/MediaHandler.h"
 #include "core/scripting/ApplicationPort.h"
+#include "core/scripting/CollectionObjects.h"
 #include "core/scripting/JsonValues.h"
 #include "core/scripting/ScriptHandler.h"
 #include "core/scripting/ScriptValues.h"
@@ -34,27 +35,6 @@ namespace {
 
 using vbs::Access;
 using vbs::Member;
-
-// The engine's member-table object, with the core's failures (kestrune::Error and the rest)
-// turned into script errors wherever a member runs.
-template <class Self>
-class TableObject : public vbs::TableObject<Self> {
-public:
-    template <class F>
-    static Variant guard(F&& body) {
-        return Guarded(std::forward<F>(body));
-    }
-};
-
-[[noreturn]] void RaiseGone(std::u16string_view what) {
-    vbs::raiseError(vbs::errors::kObjectRequired, std::u16string(what));
-}
-
-Session& LiveSession(const SessionLink& link) {
-    if (!link.session)
-        RaiseGone(u"The session of this object has been closed");
-    return *link.session;
-}
 
 ScriptHandler& LiveHost(const SessionLink& link) {
     if (!link.host || !link.session)
@@ -81,16 +61,6 @@ std::int32_t Long(const Args& a, std::size_t i) {
 }
 std::int16_t Short(const Args& a, std::size_t i) {
     return vbs::toInteger(a[i]);
-}
-
-// A property of plain data: reads as `get()`, assigns through `set(value)`.
-template <class Get, class Set>
-Variant Property(InvokeKind kind, const Args& a, Get get, Set set) {
-    if (vbs::assigning(kind)) {
-        set(a.assigned());
-        return {};
-    }
-    return get();
 }
 
 template <class T>
@@ -199,17 +169,8 @@ public:
     static constexpr std::u16string_view kTypeName = u"ICollectionItem";
 
     ICollectionItem& item() {
-        ICollection& rules = RulesOfKind(LiveSession(*link_), kind_);
-        // While the weak handle lives, the rule's memory cannot be taken by another rule, so the
-        // address comparison below cannot mistake a newcomer for the rule this object named.
-        if (alive_.expired())
-            RaiseGone(u"The rule of this object has been removed");
-        for (std::int32_t i = 0; i < rules.Count(); ++i) {
-            ICollectionItem& candidate = rules.Item(i);
-            if (&candidate == item_)
-                return candidate;
-        }
-        RaiseGone(u"The rule of this object has been removed");
+        return LiveItem(RulesOfKind(LiveSession(*link_), kind_), item_, !alive_.expired(),
+                        u"The rule of this object has been removed");
     }
 
 private:
@@ -220,18 +181,9 @@ private:
 };
 
 template <auto Getter, auto Setter>
-Variant TextRuleProperty(RuleItemObject& r, InvokeKind k, Args& a) {
-    return Property(
-        k, a, [&] { return TextValue((r.item().*Getter)()); },
-        [&](const Variant& v) { (r.item().*Setter)(TextOf(v)); });
-}
-
+constexpr auto TextRuleProperty = TextItemProperty<RuleItemObject, Getter, Setter>;
 template <auto Getter, auto Setter>
-Variant FlagRuleProperty(RuleItemObject& r, InvokeKind k, Args& a) {
-    return Property(
-        k, a, [&] { return Variant((r.item().*Getter)()); },
-        [&](const Variant& v) { (r.item().*Setter)(vbs::toBool(v)); });
-}
+constexpr auto FlagRuleProperty = FlagItemProperty<RuleItemObject, Getter, Setter>;
 
 using RuleItemRow = Member<RuleItemObject>;
 const RuleItemRow kRuleItemMembers[] = {
@@ -252,26 +204,17 @@ std::span<const RuleItemRow> RuleItemObject::Members() {
     return kRuleItemMembers;
 }
 
-class RuleCollectionObject : public TableObject<RuleCollectionObject> {
+class RuleCollectionObject : public CollectionObject<RuleCollectionObject> {
 public:
     RuleCollectionObject(std::shared_ptr<SessionLink> link, RuleKind kind)
         : link_(std::move(link)), kind_(kind) {}
     static std::span<const Member<RuleCollectionObject>> Members();
-    static constexpr std::u16string_view kDefault = u"Item";
     static constexpr std::u16string_view kTypeName = u"ICollection";
 
-    ICollection& rules() { return RulesOfKind(LiveSession(*link_), kind_); }
+    ICollection& items() { return RulesOfKind(LiveSession(*link_), kind_); }
     Variant itemObject(const CollectionIndex& index) {
         return Variant(
-            Ref<vbs::Dispatch>(vbs::makeRef<RuleItemObject>(link_, kind_, rules().Item(index))));
-    }
-    std::vector<Variant> enumerate() override {
-        return Guarded([&] {
-            std::vector<Variant> items;
-            for (std::int32_t i = 0; i < rules().Count(); ++i)
-                items.push_back(itemObject(i));
-            return items;
-        });
+            Ref<vbs::Dispatch>(vbs::makeRef<RuleItemObject>(link_, kind_, items().Item(index))));
     }
 
 private:
@@ -279,35 +222,12 @@ private:
     RuleKind kind_;
 };
 
-using RuleCollectionRow = Member<RuleCollectionObject>;
-const RuleCollectionRow kRuleCollectionMembers[] = {
-    {u"Add", Access::Method, 6, 6,
-     [](RuleCollectionObject& c, InvokeKind, Args& a) {
-         c.rules().Add(Text(a, 0), Text(a, 1), Text(a, 2), Flag(a, 3), Flag(a, 4), Flag(a, 5));
+const auto kRuleCollectionMembers = CollectionMembers<RuleCollectionObject>(
+    {u"Add", Access::Method, 6, 6, [](RuleCollectionObject& c, InvokeKind, Args& a) {
+         c.items().Add(Text(a, 0), Text(a, 1), Text(a, 2), Flag(a, 3), Flag(a, 4), Flag(a, 5));
          return Variant();
-     }},
-    {u"Remove", Access::Method, 1, 1,
-     [](RuleCollectionObject& c, InvokeKind, Args& a) {
-         c.rules().Remove(ToCollectionIndex(a[0]));
-         return Variant();
-     }},
-    {u"Item", Access::ReadOnly, 1, 1,
-     [](RuleCollectionObject& c, InvokeKind, Args& a) {
-         return c.itemObject(ToCollectionIndex(a[0]));
-     }},
-    {u"GetIndex", Access::Method, 1, 1,
-     [](RuleCollectionObject& c, InvokeKind, Args& a) {
-         return Variant(c.rules().GetIndex(ToCollectionIndex(a[0])));
-     }},
-    {u"Count", Access::ReadOnly, 0, 0,
-     [](RuleCollectionObject& c, InvokeKind, Args&) { return Variant(c.rules().Count()); }},
-    {u"Swap", Access::Method, 2, 2,
-     [](RuleCollectionObject& c, InvokeKind, Args& a) {
-         c.rules().Swap(ToCollectionIndex(a[0]), ToCollectionIndex(a[1]));
-         return Variant();
-     }},
-};
-std::span<const RuleCollectionRow> RuleCollectionObject::Members() {
+     }});
+std::span<const Member<RuleCollectionObject>> RuleCollectionObject::Members() {
     return kRuleCollectionMembers;
 }
 

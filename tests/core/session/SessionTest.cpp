@@ -13,23 +13,20 @@
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
 #include "core/terminal/Terminal.h"
+#include "support/ManualSocket.h"
 
 namespace kestrune {
 namespace {
 
 // A socket that records every call as one line and raises its events when the test says so.
-class FakeSocket : public Socket {
+class FakeSocket : public test::ManualSocket {
 public:
     std::vector<std::string>& calls;
-    SocketListener* listener = nullptr;
-    SocketState state = SocketState::Closed;
-    std::string pending;
     bool stalled = false;  // the peer reads nothing: what is sent stays waiting
     std::size_t waiting = 0;
 
     explicit FakeSocket(std::vector<std::string>& log) : calls(log) {}
 
-    void SetListener(SocketListener* l) override { listener = l; }
     void Connect(const std::string& host, std::int32_t port) override {
         calls.push_back("connect " + host + " " + std::to_string(port));
         if (state != SocketState::Closed) {
@@ -51,27 +48,6 @@ public:
         waiting += stalled ? bytes.size() : 0;
     }
     std::size_t BytesWaiting() const override { return waiting; }
-    std::string GetData() override { return std::exchange(pending, {}); }
-    SocketState State() const override { return state; }
-    std::string RemoteHost() const override { return "127.0.0.1"; }
-    std::int32_t RemotePort() const override { return 4000; }
-
-    void Accept() {
-        state = SocketState::Connected;
-        listener->OnSocketConnect();
-    }
-    void Arrive(std::string bytes) {
-        pending += bytes;
-        listener->OnSocketDataArrival();
-    }
-    void PeerCloses() {
-        state = SocketState::Closed;
-        listener->OnSocketClose();
-    }
-    void Fail(const std::string& description) {
-        state = SocketState::Closed;
-        listener->OnSocketError(description);
-    }
 };
 
 // Everything the window would see, in order, as one story.

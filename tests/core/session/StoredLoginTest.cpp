@@ -9,6 +9,7 @@
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
 #include "support/FakeSecretStore.h"
+#include "support/ManualSocket.h"
 
 namespace kestrune {
 namespace {
@@ -16,41 +17,14 @@ namespace {
 using test::FakeSecretStore;
 
 // Records what the session sends, telnet answers (IAC ...) left aside.
-class SendingSocket : public Socket {
+class SendingSocket : public test::ManualSocket {
 public:
     std::vector<std::string> sent;
-    SocketListener* listener = nullptr;
-    SocketState state = SocketState::Closed;
-    std::string pending;
 
-    void SetListener(SocketListener* l) override { listener = l; }
-    void Connect(const std::string&, std::int32_t) override { state = SocketState::Connecting; }
-    void ConnectTls(const std::string& host, std::int32_t port, const std::string&) override {
-        Connect(host, port);
-    }
-    void Close() override { state = SocketState::Closed; }
     void SendData(std::string_view bytes) override {
         if (!bytes.starts_with('\xff')) {
             sent.emplace_back(bytes);
         }
-    }
-    std::size_t BytesWaiting() const override { return 0; }
-    std::string GetData() override { return std::exchange(pending, {}); }
-    SocketState State() const override { return state; }
-    std::string RemoteHost() const override { return "127.0.0.1"; }
-    std::int32_t RemotePort() const override { return 4000; }
-
-    void Accept() {
-        state = SocketState::Connected;
-        listener->OnSocketConnect();
-    }
-    void Arrive(std::string bytes) {
-        pending += bytes;
-        listener->OnSocketDataArrival();
-    }
-    void PeerCloses() {
-        state = SocketState::Closed;
-        listener->OnSocketClose();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "core/session/Session.h"
 #include "core/session/SessionFileBinding.h"
 #include "support/FakeScheduler.h"
+#include "support/ManualSocket.h"
 
 namespace kestrune {
 namespace {
@@ -18,33 +19,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // Records what reaches the server; the test opens and drops the line.
-class LineSocket : public Socket {
+class LineSocket : public test::ManualSocket {
 public:
-    SocketListener* listener = nullptr;
-    SocketState state = SocketState::Closed;
     std::vector<std::string> sent;
 
-    void SetListener(SocketListener* l) override { listener = l; }
-    void Connect(const std::string&, std::int32_t) override { state = SocketState::Connecting; }
-    void ConnectTls(const std::string&, std::int32_t, const std::string&) override {
-        state = SocketState::Connecting;
-    }
-    void Close() override { state = SocketState::Closed; }
     void SendData(std::string_view bytes) override { sent.emplace_back(bytes); }
-    std::size_t BytesWaiting() const override { return 0; }
-    std::string GetData() override { return {}; }
-    SocketState State() const override { return state; }
-    std::string RemoteHost() const override { return "127.0.0.1"; }
-    std::int32_t RemotePort() const override { return 4000; }
-
-    void Accept() {
-        state = SocketState::Connected;
-        listener->OnSocketConnect();
-    }
-    void PeerCloses() {
-        state = SocketState::Closed;
-        listener->OnSocketClose();
-    }
 };
 
 struct TimedSession {

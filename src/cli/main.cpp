@@ -20,8 +20,11 @@ struct Subcommand {
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"replay", runReplay, "replay  [--session FILE.xml] [--size COLSxROWS] [--dump LIST] CHUNK..."},
-    {"connect", runConnect, "connect [--session FILE.xml] [--size COLSxROWS] [HOST PORT]"},
+    {"replay", runReplay,
+     "replay  [--session FILE.xml] [--size COLSxROWS] [--encoding ENC] [--dump LIST] CHUNK..."},
+    {"connect", runConnect,
+     "connect [--session FILE.xml] [--size COLSxROWS] [--encoding ENC] [--tls]\n"
+     "                       [--accept-fingerprint SHA256] [--log FILE] [HOST PORT]"},
     {"eval", runEval, "eval    [--session FILE.xml] TEXT..."},
     {"resave", runResave, "resave  IN.xml OUT.xml"},
     {"script", runScript, "script  FILE.vbs [ARG...]"},

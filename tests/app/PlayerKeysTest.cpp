@@ -173,6 +173,27 @@ TEST_F(PlayerKeysTest, CtrlFFindsEveryMatchAndEnterWalksThemWhileOutputArrives) 
     EXPECT_TRUE(box().hasFocus());
 }
 
+TEST_F(PlayerKeysTest, FindCountShowsWholeWithTensOfThousandsOfMatches) {
+    window->resize(1000, 480);
+    std::string text;
+    for (int i = 0; i < 8300; ++i) {
+        text += "orc and orc\r\n";
+    }
+    session().ReceiveData(text);
+    QApplication::processEvents();
+    box().setFocus();
+    QTest::keyClick(&box(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = *window->findBar();
+    QTest::keyClicks(bar.textBox(), "orc");
+    QApplication::processEvents();
+    const QLabel& count = *bar.countLabel();
+    ASSERT_GT(bar.search().Matches().size(), 10000u) << count.text().toStdString();
+    // The whole "N of N" is drawn, not cut at the bar's edge.
+    EXPECT_GE(count.width(), count.fontMetrics().horizontalAdvance(count.text()))
+        << count.text().toStdString();
+    EXPECT_LE(bar.geometry().right(), view().width());
+}
+
 TEST_F(PlayerKeysTest, TabCyclesThroughWordsFromTheOutputAndTheHistory) {
     session().ReceiveData("You see an orchard and an orcish blade.\r\n");
     QApplication::processEvents();

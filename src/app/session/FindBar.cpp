@@ -29,7 +29,10 @@ FindBar::FindBar(TerminalView& view)
     m_text->setObjectName(QStringLiteral("FindText"));
     m_text->setMinimumWidth(180);
     m_count->setObjectName(QStringLiteral("FindCount"));
-    m_count->setMinimumWidth(90);
+    // Room for the widest count a full scrollback gives, so "N of N" is never cut at the edge:
+    // the bar is sized once, when it opens, before any count is known.
+    m_count->setMinimumWidth(
+        m_count->fontMetrics().horizontalAdvance(QStringLiteral("0000000 of 0000000")));
     m_close->setText(QStringLiteral("\u2715"));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);

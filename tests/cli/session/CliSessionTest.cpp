@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "support/RunProcess.h"
 
@@ -48,6 +49,36 @@ TEST(CliEval, UsageAndLoadErrors) {
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_NE(broken.err.find("error 80040065: XML Parse error. Line "), std::string::npos)
         << broken.err;
+}
+
+// The overview `kestrune-cli --help` prints is the first thing a user reads: each subcommand's
+// synopsis there must be the one the subcommand itself prints, options included.
+TEST(CliHelp, OverviewSynopsisMatchesEachSubcommand) {
+    const auto squeeze = [](const std::string& text) {
+        std::istringstream words(text);
+        std::string word, out;
+        while (words >> word) {
+            out += (out.empty() ? "" : " ") + word;
+        }
+        return out;
+    };
+    const auto overview = RunProcess(kCli, {"--help"});
+    ASSERT_EQ(overview.exitCode, 0) << overview.err;
+    for (const std::string sub : {"replay", "connect", "eval", "resave", "script"}) {
+        const auto help = RunProcess(kCli, {sub, "--help"});
+        ASSERT_EQ(help.exitCode, 0) << sub;
+        // The usage: its first line and the indented lines that continue it.
+        std::istringstream lines(help.out);
+        std::string line, usage;
+        std::getline(lines, usage);
+        while (std::getline(lines, line) && line.starts_with(" ")) {
+            usage += line;
+        }
+        ASSERT_TRUE(usage.starts_with("usage: ")) << help.out;
+        EXPECT_NE(squeeze(overview.out).find(squeeze(usage.substr(7))), std::string::npos)
+            << sub << ": " << usage << "\n"
+            << overview.out;
+    }
 }
 
 TEST(CliResave, RewritesASessionFileByteForByte) {

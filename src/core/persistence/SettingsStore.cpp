@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "base/Error.h"
 #include "base/text/Convert.h"
@@ -18,9 +20,21 @@ namespace kestrune {
 namespace {
 
 // Another process may hold the lock for a moment; wait for it rather than fail, but not for long:
-// the program asks the store several times while its first window opens.
+// the program asks the store several times while its first window opens. The second counts from
+// the last time the file changed, so a line of other writers that each hold the lock briefly (two
+// programs saving at once) is waited out, while one that sits on it is not; the longer bound stops
+// the wait even then.
 constexpr auto kBusyWait = std::chrono::seconds(1);
+constexpr auto kBusyWaitWhileOthersWrite = std::chrono::seconds(15);
 constexpr int kBusyPollMs = 5;
+
+// What changes when another connection commits: the file's size or time of last change.
+std::pair<std::uintmax_t, std::filesystem::file_time_type> fileStamp(const std::string& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec);
+    return {ec ? 0 : size, ec ? std::filesystem::file_time_type{} : time};
+}
 
 // Set once a wait ran out; cleared by the next call that is not kept waiting.
 std::atomic<bool> g_lockedOut{false};
@@ -107,10 +121,15 @@ private:
             return 0;
         }
         const auto now = std::chrono::steady_clock::now();
+        const auto stamp = fileStamp(db.file_);
         if (attempts == 0) {
-            db.waitStart_ = now;
+            db.waitStart_ = db.firstWait_ = now;
+            db.stamp_ = stamp;
+        } else if (stamp != db.stamp_) {
+            db.waitStart_ = now;  // someone else's write went through: the lock is moving
+            db.stamp_ = stamp;
         }
-        if (now - db.waitStart_ >= kBusyWait) {
+        if (now - db.waitStart_ >= kBusyWait || now - db.firstWait_ >= kBusyWaitWhileOthersWrite) {
             g_lockedOut = true;
             warnLocked(db.file_);
             return 0;
@@ -129,6 +148,8 @@ private:
     std::string file_;
     bool keptWaiting_ = false;
     std::chrono::steady_clock::time_point waitStart_;
+    std::chrono::steady_clock::time_point firstWait_;
+    std::pair<std::uintmax_t, std::filesystem::file_time_type> stamp_;
 };
 
 class Statement {

@@ -44,6 +44,12 @@ public:
     }
     // Refuses connections until Listen.
     void Stop() { server_.close(); }
+    // Loses every line kept open.
+    void AbortAll() {
+        for (QTcpSocket* client : clients_) {
+            client->abort();
+        }
+    }
     bool Listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
     bool Relisten() { return Listen(port_); }
     std::int32_t port() const { return port_; }
@@ -120,8 +126,8 @@ std::vector<std::string> Countdown(std::initializer_list<int> seconds) {
 
 // The server closes the line: tries follow 2, 4, 8 ... seconds apart, at most 60, each told by a
 // line when it starts and at every multiple of ten left, and no try comes a moment early. A try
-// that connects starts the waits again from 2 seconds, whether the server then closes the line or
-// it is lost.
+// that connects but loses the line at once keeps the waits long; one whose line held a minute
+// starts them again from 2 seconds.
 TEST(Reconnect, WaitsGrowToAMinuteAndASuccessResetsThem) {
     Reconnecting r;
     ASSERT_TRUE(r.ConnectedOnce());
@@ -159,10 +165,14 @@ TEST(Reconnect, WaitsGrowToAMinuteAndASuccessResetsThem) {
     r.shown.text = before;
     r.scheduler.Advance(60s);
     ASSERT_TRUE(WaitFor([&] { return r.server.accepted == 2 && r.session.ReconnectPending(); }));
-    EXPECT_EQ(r.shown.Take("#Reconnecting"), Countdown({60, 50, 40, 30, 20, 10, 2}));
-    r.server.drop = DroppingServer::Drop::Close;
-    r.scheduler.Advance(2s);
-    ASSERT_TRUE(WaitFor([&] { return r.server.accepted == 3 && r.session.ReconnectPending(); }));
+    EXPECT_EQ(r.shown.Take("#Reconnecting"), Countdown({60, 50, 40, 30, 20, 10, 60}));
+    r.server.drop = DroppingServer::Drop::Keep;
+    r.scheduler.Advance(60s);
+    ASSERT_TRUE(WaitFor([&] { return r.server.accepted == 3 && r.session.IsConnected(); }));
+    r.shown.Take("#Reconnecting");
+    r.scheduler.Advance(60s);
+    r.server.AbortAll();
+    ASSERT_TRUE(WaitFor([&] { return r.session.ReconnectPending(); }));
     EXPECT_EQ(r.shown.Take("#Reconnecting"), Countdown({2}));
 }
 

@@ -325,6 +325,8 @@ private:
     bool logFailed_ = false;       // the log refused a line inside a write; said after it
     bool reconnectArmed_ = false;  // a connection was made and the player has not closed it
     std::chrono::seconds reconnectWait_{2};
+    // When the current connection was made (the scheduler's clock), while it lasts.
+    std::optional<std::chrono::milliseconds> connectedAt_;
     std::chrono::milliseconds reconnectDue_{0};
     Scheduler::TimerId reconnectTimer_ = Scheduler::kNoTimer;
     std::string trustedFingerprint_;  // what the current TLS attempt accepts  // pieces of the

@@ -3,7 +3,9 @@
 // again each time ten seconds or fewer are left at a multiple of ten (60, 50, ... 10): a line
 // written over in place would be broken by the echo of a command typed meanwhile, and would
 // reach a log or a screen reader only in its last state, while a few whole lines read well
-// everywhere and keep the screen calm.
+// everywhere and keep the screen calm. A connection counts as a success, and starts the waits
+// again from two seconds, only once it has held for a minute: a server that takes the line and
+// drops it at once (full, or turning the player away) is not called every two seconds for ever.
 #include <algorithm>
 #include <utility>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::chrono::seconds kFirstWait{2};
 constexpr std::chrono::seconds kLongestWait{60};
+constexpr std::chrono::seconds kHeldConnection{60};
 constexpr std::int64_t kAnnounceEvery = 10;  // seconds
 
 }  // namespace
@@ -23,19 +26,26 @@ void Session::Reconnect() {
     if (State() != SocketState::Closed || ReconnectPending()) {
         Disconnect();
     }
+    reconnectWait_ = kFirstWait;  // the player's own try starts a new series
     Connect();
 }
 
 void Session::ConnectionMade() {
     reconnectArmed_ = AutoReconnect;
-    reconnectWait_ = kFirstWait;
+    if (scheduler_ != nullptr) {
+        connectedAt_ = scheduler_->Now();
+    }
     StartLogOnConnect();
 }
 
 // The server closed the connection, or it failed (a try to reconnect included).
 void Session::ConnectionLost() {
+    const auto connectedAt = std::exchange(connectedAt_, std::nullopt);
     if (!reconnectArmed_ || !AutoReconnect || scheduler_ == nullptr || ReconnectPending()) {
         return;
+    }
+    if (connectedAt && scheduler_->Now() - *connectedAt >= kHeldConnection) {
+        reconnectWait_ = kFirstWait;
     }
     reconnectDue_ = scheduler_->Now() + std::chrono::milliseconds(reconnectWait_);
     reconnectWait_ = std::min(reconnectWait_ * 2, kLongestWait);
@@ -67,6 +77,7 @@ void Session::AnnounceReconnect() {
 
 bool Session::StopReconnecting() {
     reconnectArmed_ = false;
+    reconnectWait_ = kFirstWait;
     if (!ReconnectPending()) {
         return false;
     }

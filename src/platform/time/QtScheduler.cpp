@@ -20,10 +20,10 @@ Scheduler::TimerId QtScheduler::Schedule(std::chrono::milliseconds delay,
     // Coarse timers may fire 5% late, which a 0.1 s game timer would show as drift.
     const int loopId =
         startTimer(static_cast<int>(ms > INT32_MAX ? INT32_MAX : ms), Qt::PreciseTimer);
-    if (loopId == 0) {
-        return kNoTimer;  // only without an event dispatcher; Qt has said why
-    }
     const TimerId id = ++m_lastId;
+    if (loopId == 0) {
+        return id;  // only without an event loop, where nothing is ever called; Qt has said why
+    }
     m_pending.insert_or_assign(loopId, Pending{id, std::move(due)});
     m_loopIds.emplace(id, loopId);
     return id;

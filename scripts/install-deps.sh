@@ -18,6 +18,7 @@ packages=(
   qtkeychain-qt6-dev gnome-keyring libsecret-tools dbus
   qt6-speech-dev qt6-speech-speechd-plugin at-spi2-core python3-pyatspi python3-gi
   qt6-declarative-dev
+  speech-dispatcher
 )
 
 missing=()

@@ -1,7 +1,7 @@
 // The cost of a 0.1 s timer that sends nothing: the process's CPU time over a stretch of wall
-// time with the event loop idle, with such a timer that has no command, and with one whose
-// command goes through the aliases to nothing. Read the CPU column side by side; the counters
-// give the CPU per wall second and per call.
+// time with the event loop idle, with a bare event loop timer of 0.1 s (what the wake-up itself
+// costs), with such a session timer that has no command, and with one whose command goes through
+// the aliases to nothing. Read the CPU column side by side; the counters give the calls.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ using namespace kestrune;
 
 constexpr int kWallMilliseconds = 3000;
 
-enum class Load { Idle, EmptyCommand, AliasToNothing };
+enum class Load { Idle, BareWakeUp, EmptyCommand, AliasToNothing };
 
 // The desktop's scheduler, counting the calls it makes.
 class CountingScheduler : public Scheduler {
@@ -53,6 +53,12 @@ void RunFor(benchmark::State& state, Load load) {
         cmd.Timers().Add("t", 0.1, "", true);
     if (load == Load::AliasToNothing)
         cmd.Timers().Add("t", 0.1, "tick", true);
+    // The floor: the event loop wakes every 0.1 s and does nothing of ours.
+    QTimer bare;
+    bare.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bare, &QTimer::timeout, [&scheduler] { ++scheduler.calls; });
+    if (load == Load::BareWakeUp)
+        bare.start(100);
     for (auto _ : state) {
         QEventLoop loop;
         QTimer::singleShot(kWallMilliseconds, &loop, &QEventLoop::quit);
@@ -65,6 +71,9 @@ void RunFor(benchmark::State& state, Load load) {
 void BM_EventLoopIdle(benchmark::State& state) {
     RunFor(state, Load::Idle);
 }
+void BM_BareWakeUp100ms(benchmark::State& state) {
+    RunFor(state, Load::BareWakeUp);
+}
 void BM_Timer100msEmptyCommand(benchmark::State& state) {
     RunFor(state, Load::EmptyCommand);
 }
@@ -73,6 +82,11 @@ void BM_Timer100msAliasToNothing(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EventLoopIdle)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareWakeUp100ms)
     ->Iterations(1)
     ->MeasureProcessCPUTime()
     ->UseRealTime()

@@ -209,6 +209,18 @@ TEST_F(TerminalViewTest, WideAndCombinedCharactersKeepTheGrid) {
         EXPECT_EQ(xAt(2, row), reference);
         EXPECT_FALSE(inked(3, row));
     }
+    // The emoji fills its two cells as a CJK character does: its picture spans nearly the whole
+    // box one way or the other (the colour font's glyph at text size covers about two thirds).
+    QRect emoji;
+    for (int y = cell.height; y < 2 * cell.height; ++y) {
+        for (int x = 0; x < 2 * cell.width; ++x) {
+            if (image.pixelColor(x, y) != QColor(0, 0, 0)) {
+                emoji |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    EXPECT_TRUE(emoji.width() >= 2 * cell.width - 2 || emoji.height() >= cell.height - 2)
+        << emoji.width() << "x" << emoji.height() << " in " << 2 * cell.width << "x" << cell.height;
     EXPECT_TRUE(inked(0, 2));
     EXPECT_EQ(xAt(1, 2), reference);
     EXPECT_FALSE(inked(2, 2));

@@ -46,6 +46,10 @@ bool isEmoji(char32_t ch, bool wide, std::u32string_view marks) {
            marks.find(U'\uFE0F') != std::u32string_view::npos;
 }
 
+// The pixel size emoji pictures are drawn at before they are scaled down into their cells: above
+// the colour font's own bitmap size, so no picture is scaled up twice.
+constexpr int kEmojiDrawSize = 128;
+
 // A cell's character with the marks joined to it, drawn as one cluster.
 QString clusterText(char32_t ch, std::u32string_view marks) {
     std::u32string chars(1, ch == 0 ? U' ' : ch);
@@ -185,6 +189,7 @@ void TerminalView::applyPendingChanges() {
         // text's ascent keeps a picture inside its two cells.
         m_emojiFont = QFont(QStringLiteral("Noto Color Emoji"));
         m_emojiFont.setPixelSize(std::max(1, m_ascent - 1));
+        m_emojiPictures.clear();
     }
     if ((changes & (Terminal::kContent | Terminal::kGeometry)) != 0 && textChanged) {
         textChanged();
@@ -405,16 +410,68 @@ void TerminalView::paintRunText(QPainter& painter, const ScreenLine& line, const
         }
         const QRect box(c * cell.width, y, (wide ? 2 : 1) * cell.width, cell.height);
         const QString cluster = clusterText(here.ch, marks);
-        painter.save();
         if (isEmoji(here.ch, wide, marks)) {
-            painter.setFont(m_emojiFont);
+            paintEmoji(painter, box, cluster);
+            continue;
         }
+        painter.save();
         const int advance = painter.fontMetrics().horizontalAdvance(cluster);
         painter.setClipRect(box);
         painter.drawText(box.x() + std::max(0, (box.width() - advance) / 2), y + m_ascent, cluster);
         painter.restore();
     }
     flush(end);
+}
+
+void TerminalView::paintEmoji(QPainter& painter, const QRect& box, const QString& cluster) {
+    const qreal ratio = devicePixelRatioF();
+    const auto key = qMakePair(cluster, box.width() / std::max(1, m_terminal.CharSize().width));
+    auto it = m_emojiPictures.find(key);
+    if (it == m_emojiPictures.end()) {
+        // The colour font's bitmaps come at one size and its glyphs sit in an em box with room
+        // around them, so a glyph drawn at the text's size looks small beside CJK. The picture is
+        // drawn once, large, cut to the pixels it inks and scaled into the box.
+        QFont big = m_emojiFont;
+        big.setPixelSize(kEmojiDrawSize);
+        const QFontMetrics metrics(big);
+        QImage canvas(metrics.horizontalAdvance(cluster) + 2 * kEmojiDrawSize,
+                      metrics.height() + kEmojiDrawSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter p(&canvas);
+            p.setFont(big);
+            p.setPen(painter.pen());
+            p.drawText(kEmojiDrawSize, kEmojiDrawSize / 2 + metrics.ascent(), cluster);
+        }
+        QRect inked;
+        for (int y = 0; y < canvas.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (qAlpha(row[x]) != 0) {
+                    inked |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QImage picture;
+        if (!inked.isEmpty()) {
+            const QSizeF fitted = QSizeF(inked.size()).scaled(box.size(), Qt::KeepAspectRatio);
+            picture = canvas.copy(inked).scaled((fitted * ratio).toSize(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation);
+            picture.setDevicePixelRatio(ratio);
+        }
+        it = m_emojiPictures.insert(key, picture);
+    }
+    if (it->isNull()) {
+        return;  // nothing inked: a blank picture
+    }
+    // Centred in the cells of its row, so rows of emoji and text keep one grid.
+    const QSizeF size = it->deviceIndependentSize();
+    const QPoint at(box.x() + qRound((box.width() - size.width()) / 2),
+                    box.y() + qRound((box.height() - size.height()) / 2));
+    painter.save();
+    painter.setClipRect(box);
+    painter.drawImage(at, *it);
+    painter.restore();
 }
 
 QRect TerminalView::cursorRect() const {
@@ -448,7 +505,12 @@ void TerminalView::paintCursor(QPainter& painter) {
         return;  // the right half of a wide character: its glyph is drawn from the left half
     }
     const ScreenLine& line = m_terminal.Line(m_terminal.LiveLine(m_terminal.Cursor().row));
-    const QString cluster = clusterText(c.ch, line.MarksAt(m_terminal.Cursor().column));
+    const std::u32string_view marks = line.MarksAt(m_terminal.Cursor().column);
+    const QString cluster = clusterText(c.ch, marks);
+    if (isEmoji(c.ch, box.width() > m_terminal.CharSize().width, marks)) {
+        paintEmoji(painter, box, cluster);
+        return;
+    }
     const int advance = painter.fontMetrics().horizontalAdvance(cluster);
     painter.save();
     painter.setClipRect(box);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -103,6 +105,8 @@ private:
                       int end, int y);
     // Whether the cell font has a glyph for `ch`, so it can go out in a run of the font's own.
     bool drawnInRun(char32_t ch) const;
+    // Draws an emoji cluster as a picture filling its box, as big as fits without distortion.
+    void paintEmoji(QPainter& painter, const QRect& box, const QString& cluster);
     void paintCursor(QPainter& painter);
     QRect cursorRect() const;
     std::optional<CellPosition> cursorShown() const;
@@ -117,6 +121,8 @@ private:
     QTimer m_blinkTimer;
     QFont m_font;
     QFont m_emojiFont;
+    // paintEmoji's pictures, by cluster and box width in cells, at this cell size.
+    QHash<QPair<QString, int>, QImage> m_emojiPictures;
     int m_ascent = 0;
     mutable std::unordered_map<char32_t, bool> m_inFont;  // drawnInRun's answers for this font
     bool m_blink = false;

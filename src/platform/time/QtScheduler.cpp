@@ -1,6 +1,6 @@
 #include "platform/time/QtScheduler.h"
 
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <cstdint>
 #include <utility>
@@ -11,39 +11,48 @@ QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {
     m_clock.start();
 }
 
-QtScheduler::~QtScheduler() {
-    for (auto& [id, timer] : m_pending)
-        delete timer;
-}
+// QObject's destructor unregisters the timers still running.
+QtScheduler::~QtScheduler() = default;
 
 Scheduler::TimerId QtScheduler::Schedule(std::chrono::milliseconds delay,
                                          std::function<void()> due) {
-    const TimerId id = ++m_lastId;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    // Coarse timers may fire 5% late, which a 0.1 s game timer would show as drift.
-    timer->setTimerType(Qt::PreciseTimer);
-    connect(timer, &QTimer::timeout, this, [this, id, due = std::move(due)]() {
-        auto it = m_pending.find(id);
-        if (it == m_pending.end())
-            return;
-        it->second->deleteLater();
-        m_pending.erase(it);
-        due();
-    });
-    m_pending.emplace(id, timer);
     const auto ms = delay.count() < 0 ? 0 : delay.count();
-    timer->start(static_cast<int>(ms > INT32_MAX ? INT32_MAX : ms));
+    // Coarse timers may fire 5% late, which a 0.1 s game timer would show as drift.
+    const int loopId =
+        startTimer(static_cast<int>(ms > INT32_MAX ? INT32_MAX : ms), Qt::PreciseTimer);
+    const TimerId id = ++m_lastId;
+    if (loopId == 0) {
+        return id;  // only without an event loop, where nothing is ever called; Qt has said why
+    }
+    m_pending.insert_or_assign(loopId, Pending{id, std::move(due)});
+    m_loopIds.emplace(id, loopId);
     return id;
 }
 
 void QtScheduler::Cancel(TimerId id) {
-    auto it = m_pending.find(id);
-    if (it == m_pending.end())
+    const auto it = m_loopIds.find(id);
+    if (it == m_loopIds.end()) {
         return;
-    it->second->stop();
-    it->second->deleteLater();
+    }
+    killTimer(it->second);
+    m_pending.erase(it->second);
+    m_loopIds.erase(it);
+}
+
+void QtScheduler::timerEvent(QTimerEvent* event) {
+    const int loopId = event->timerId();
+    const auto it = m_pending.find(loopId);
+    if (it == m_pending.end()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // Event loop timers repeat: each call is one-shot, so its timer goes before the call runs
+    // (the call may schedule again, and Qt may hand the freed timer id straight back).
+    killTimer(loopId);
+    Pending pending = std::move(it->second);
     m_pending.erase(it);
+    m_loopIds.erase(pending.id);
+    pending.due();
 }
 
 std::chrono::milliseconds QtScheduler::Now() const {

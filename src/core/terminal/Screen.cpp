@@ -50,7 +50,10 @@ void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const St
 // ---- A line's bytes ----
 
 void LineBytes::Grow(std::size_t needed) {
-    const std::size_t room = std::max<std::size_t>(needed, 2 * std::size_t{capacity_});
+    // A line grows a few characters a write: room for several writes at once, and doubling after,
+    // spares most of the copies. Finish gives the rest back.
+    constexpr std::size_t kFirstRoom = 32;
+    const std::size_t room = std::max({needed, 2 * std::size_t{capacity_}, kFirstRoom});
     auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     if (size_ > 0) {
         std::memcpy(grown.get(), data_.get(), size_);
@@ -97,7 +100,11 @@ Cell ScreenLine::At(std::int32_t column) const {
 
 void ScreenLine::Widen() {
     LineBytes wide;
-    std::uint8_t* out = wide.Extend(data_.size() * sizeof(char32_t));
+    // The narrow room (a row, for a line scrolled in) becomes as many wide characters, so that
+    // the rest of the row goes in without growing again.
+    const std::size_t room = std::max(data_.size(), data_.capacity());
+    wide.Extend(room * sizeof(char32_t));
+    std::uint8_t* out = wide.data();
     for (std::size_t i = 0; i < data_.size(); ++i) {
         const char32_t c = data_[i];
         std::memcpy(out + i * sizeof c, &c, sizeof c);
@@ -123,6 +130,20 @@ void ScreenLine::ResizeChars(std::size_t size, char32_t fill) {
 void ScreenLine::PutChars(std::size_t column, const char32_t* chars, std::size_t n) {
     if (!wide_ && std::any_of(chars, chars + n, [](char32_t c) { return c > 0xFF; })) {
         Widen();
+    }
+    if (column == static_cast<std::size_t>(Size())) {
+        // Appended, as nearly every write is: into the room past the end, with no fill first.
+        if (wide_) {
+            std::memcpy(data_.Extend(n * sizeof(char32_t)), chars, n * sizeof(char32_t));
+            data_.Commit(n * sizeof(char32_t));
+        } else {
+            std::uint8_t* out = data_.Extend(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = static_cast<std::uint8_t>(chars[i]);
+            }
+            data_.Commit(n);
+        }
+        return;
     }
     if (column + n > static_cast<std::size_t>(Size())) {
         ResizeChars(column + n, 0);

@@ -327,6 +327,11 @@ void ScreenLine::Reuse(std::int32_t keep) {
     const auto width = static_cast<std::size_t>(keep);
     if (wide_ || data_.capacity() > 2 * width) {
         data_.Release();
+    }
+    // The runs' room stays (Finish fitted it to the line's runs), as the next line of a
+    // coloured text needs about as many; only a flood of them gives it back.
+    constexpr std::size_t kKeptRuns = 64;
+    if (runs_.capacity() > kKeptRuns) {
         runs_.clear();
         runs_.shrink_to_fit();
     }
@@ -359,7 +364,7 @@ void ScreenLine::Finish() {
 }
 
 void ScreenLine::GrowRuns() {
-    runs_.reserve(std::max<std::size_t>(8, 2 * runs_.capacity()));
+    runs_.reserve(std::max<std::size_t>(16, 2 * runs_.capacity()));
 }
 
 std::vector<Cell> ScreenLine::ToCells() const {

@@ -614,24 +614,47 @@ void Screen::SaveCursor() {
 void Screen::WriteChars(const char32_t* chars, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
-        // A run of narrow characters goes in as one write a row.
-        std::size_t j = i;
+        // The characters of one and two cells that fit on the row go in as one write, a wide one
+        // as its character and the continuation: the same cells as a write each would give.
+        char32_t cells[kMaxColumns + 1];
+        std::size_t k = 0;
+        std::int32_t column = cursorColumn_;
         int width = 1;
-        while (j < n && (width = text::CellWidth(chars[j])) == 1) {
-            ++j;
-        }
-        if (j > i) {
-            WriteNarrow(chars + i, j - i);
-        }
-        if (j < n) {
-            if (width == 0) {
-                AttachMark(chars[j]);
+        for (; i < n; ++i) {
+            width = text::CellWidth(chars[i]);
+            if (width == 1 && column <= lastColumn_) {
+                cells[k++] = chars[i];
+                column += 1;
+            } else if (width == 2 && column < lastColumn_) {
+                cells[k++] = chars[i];
+                cells[k++] = Cell::kContinuation;
+                column += 2;
             } else {
-                WriteWide(chars[j]);
+                break;
             }
-            ++j;
         }
-        i = j;
+        if (k > 0) {
+            ContinueWrappedLine();
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, cells, k,
+                                                                        style_);
+            cursorColumn_ = column;
+            if (cursorColumn_ > lastColumn_) {
+                const std::int32_t full = LiveLine(cursorRow_);
+                Advance();
+                wrappedLine_ = full;
+            }
+        }
+        if (i < n) {
+            // At the row's end (or past it, after a narrowing resize), or of no width.
+            if (width == 0) {
+                AttachMark(chars[i]);
+            } else if (width == 2) {
+                WriteWide(chars[i]);
+            } else {
+                WriteNarrow(chars + i, 1);
+            }
+            ++i;
+        }
     }
 }
 

@@ -335,6 +335,44 @@ TEST(StreamParserInput, LongChunkGivesTheSameAsOneByteChunks) {
     EXPECT_EQ(whole.Row(whole.vt.Cursor().row), "end");
 }
 
+// Characters of one and two cells go onto a row together: over wide characters already there, at
+// the row's end and with marks between them.
+TEST(StreamParserInput, MixedWidthsOnOneRow) {
+    const std::string wide = "\xe4\xb8\xad";  // 中
+    const std::string mark = "\xcc\x81";      // U+0301
+    std::string full;
+    for (int i = 0; i < 20; ++i) {
+        full += wide;
+    }
+    struct Case {
+        std::string stream;
+        std::string row0;
+        std::string row1;
+    };
+    std::string rest;  // the wide characters left of the full row in the first case
+    for (int i = 0; i < 16; ++i) {
+        rest += wide;
+    }
+    const Case cases[] = {
+        // From the second half of a wide character: its first half becomes a blank, and so
+        // does each half the new characters leave without its partner.
+        {full + "\x1b[1;2Ha" + wide + "b" + mark + wide + "c",
+         " a" + wide + "b" + mark + wide + "c" + rest, ""},
+        // No room for both halves in the last column: the wide character starts the next row.
+        {std::string(38, '.') + "a" + wide + wide + "b", std::string(38, '.') + "a",
+         wide + wide + "b"},
+        {std::string(37, '.') + wide + mark + wide + "z", std::string(37, '.') + wide + mark,
+         wide + "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        TerminalFixture t(40, 5);
+        t.Feed(c.stream);
+        EXPECT_EQ(t.vt.LiveRowUtf8(0), c.row0);
+        EXPECT_EQ(t.vt.LiveRowUtf8(1), c.row1);
+    }
+}
+
 TEST(StreamParserInput, MoreThanTheRingSizeInOneCallLosesNothing) {
     TerminalFixture t(80, 25);
     std::string big;

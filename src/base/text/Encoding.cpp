@@ -132,35 +132,49 @@ void SessionDecoder::Flush(std::string& out) {
 
 void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
     const bool strict = StrictUtf8();
+    out.reserve(out.size() + bytes.size());
+    // Valid UTF-8 is copied through as it came: `start` is where the bytes not yet copied
+    // begin, and they are copied whole when something else comes or the bytes end.
+    std::size_t start = 0;
     std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     while (i < bytes.size()) {
-        // ASCII runs are most of a MUD's text: copied whole.
-        std::size_t ascii = i;
-        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) {
-            ++ascii;
+        // ASCII runs are most of a MUD's text.
+        while (i < bytes.size() && at(i) < 0x80) {
+            ++i;
         }
-        out.append(bytes.substr(i, ascii - i));
-        i = ascii;
         if (i == bytes.size()) {
             break;
         }
-        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const unsigned char lead = at(i);
+        // Two bytes (lead C2..DF), or three whose lead allows any continuation second (E1..EC,
+        // EE, EF): nearly every character beyond ASCII, valid without decoding it.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() && IsContinuation(at(i + 1))) {
+            i += 2;
+            continue;
+        }
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < bytes.size() &&
+            IsContinuation(at(i + 1)) && IsContinuation(at(i + 2))) {
+            i += 3;
+            continue;
+        }
         const std::size_t wanted = ShapeLength(lead);
         std::size_t have = 1;
-        while (have < wanted && i + have < bytes.size() &&
-               IsContinuation(static_cast<unsigned char>(bytes[i + have]))) {
+        while (have < wanted && i + have < bytes.size() && IsContinuation(at(i + have))) {
             ++have;
         }
+        const std::string_view sequence = bytes.substr(i, have);
+        if (have == wanted && ValidValue(sequence)) {
+            i += have;
+            continue;
+        }
+        out.append(bytes.substr(start, i - start));
         if (have < wanted && i + have == bytes.size() && !final) {
             std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), held_.begin());
             heldLength_ = have;
             return;
         }
-        const std::string_view sequence = bytes.substr(i, have);
-        if (have == wanted && ValidValue(sequence)) {
-            out.append(sequence);
-            i += have;
-        } else if (strict) {
+        if (strict) {
             out.append(kReplacement);
             i += wanted == 0 ? 1 : have;
         } else {
@@ -169,7 +183,9 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
             sawNonUtf8_ = true;
             ++i;
         }
+        start = i;
     }
+    out.append(bytes.substr(start, i - start));
 }
 
 void SessionDecoder::DecodeSingleByte(std::string_view bytes, std::string& out) const {

@@ -27,7 +27,38 @@ constexpr std::array<bool, 256> kSpecial = [] {
     return t;
 }();
 
+// The character of a two-byte sequence (lead C2..DF) or a three-byte one whose lead allows any
+// continuation second (E1..EC, EE, EF) when all its bytes are there, else 0: the other leads and
+// a cut-off or malformed sequence are left to text::DecodeUtf8Step.
+char32_t WellFormedTwoOrThree(const std::uint8_t* p, const std::uint8_t* end) {
+    const std::uint8_t lead = p[0];
+    auto continuation = [](std::uint8_t b) { return (b & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (end - p >= 2 && continuation(p[1])) {
+            return (char32_t{lead & 0x1Fu} << 6) | (p[1] & 0x3Fu);
+        }
+        return 0;
+    }
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && continuation(p[1]) &&
+        continuation(p[2])) {
+        return (char32_t{lead & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
+    }
+    return 0;
+}
+
 }  // namespace
+
+void AnsiParser::ParseSlices(const std::uint8_t* p, const std::uint8_t* end, std::string& text) {
+    text.reserve(text.size() + static_cast<std::size_t>(end - p) + kCarried);
+    char buffer[3 * kSlice + kCarried];
+    while (p < end) {
+        const std::uint8_t* stop = p + std::min(kSlice, static_cast<std::size_t>(end - p));
+        char* out = buffer;
+        ParseInto(p, stop, out);
+        text.append(buffer, static_cast<std::size_t>(out - buffer));
+        p = stop;
+    }
+}
 
 void AnsiParser::InSequence(const std::uint8_t*& p, char*& out) {
     switch (state_) {
@@ -123,6 +154,14 @@ void AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop,
         if (*p < 0x80) {
             chars[n++] = *p;
             *out++ = static_cast<char>(*p++);
+        } else if (const char32_t c = WellFormedTwoOrThree(p, stop); c != 0) {
+            // Two or three bytes without a special case of RFC 3629's table, as nearly every
+            // character beyond ASCII is: whole, so copied through as they came.
+            chars[n++] = c;
+            const std::size_t length = c < 0x800 ? 2 : 3;
+            std::memcpy(out, p, length);
+            out += length;
+            p += length;
         } else {
             const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
             if (step.incomplete && atEnd) {

@@ -40,9 +40,8 @@ public:
         const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
         const auto* end = p + bytes.size();
         // The text is at most a byte for each ASCII byte, three (U+FFFD) for any other, and the
-        // ESC or the character start a previous chunk ended with: it goes straight into place,
-        // without the checks of one append a piece; a short chunk's into a buffer of its own
-        // first, as making room in the string would cost more.
+        // ESC or the character start a previous chunk ended with: it goes straight into a buffer
+        // of that size, without the checks of one append a piece, and is appended from there.
         if (bytes.size() < kShortChunk) {
             char buffer[3 * kShortChunk + kCarried];
             char* out = buffer;
@@ -50,13 +49,7 @@ public:
             text.append(buffer, static_cast<std::size_t>(out - buffer));
             return;
         }
-        const std::size_t room =
-            AllAscii(p, end) && pendingCount_ == 0 ? bytes.size() + 1 : 3 * bytes.size() + kCarried;
-        const std::size_t at = text.size();
-        text.resize(at + room);
-        char* out = text.data() + at;
-        ParseInto(p, end, out);
-        text.resize(static_cast<std::size_t>(out - text.data()));
+        ParseSlices(p, end, text);
     }
 
 private:
@@ -66,13 +59,8 @@ private:
     // that turns out malformed (U+FFFD) or whole (four bytes).
     static constexpr std::size_t kCarried = 8;
 
-    static bool AllAscii(const std::uint8_t* p, const std::uint8_t* end) {
-        std::uint8_t high = 0;
-        for (; p < end; ++p) {
-            high |= *p;
-        }
-        return high < 0x80;
-    }
+    // A long chunk's share of the input parsed at once: its text fits a buffer on the stack.
+    static constexpr std::size_t kSlice = 4096;
 
     void ParseInto(const std::uint8_t* p, const std::uint8_t* end, char*& out) {
         if (pendingCount_ > 0 && p < end) {
@@ -87,6 +75,10 @@ private:
         }
     }
 
+    // A chunk of kShortChunk bytes or more, a slice at a time: as the parser's state carries
+    // over, slicing is the same as the chunk coming in pieces. Making room for the whole chunk's
+    // text in `text` first would fill three times its size with zeros.
+    void ParseSlices(const std::uint8_t* p, const std::uint8_t* end, std::string& text);
     // One byte in the Escape or ControlSequence state.
     void InSequence(const std::uint8_t*& p, char*& out);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
@@ -107,11 +99,11 @@ private:
             std::int32_t& v = params_[paramCount_ - 1];
             if (static_cast<std::uint32_t>(v) < kSaturated / 10 - 1) {
                 v = v * 10 + digit;  // far from the limit, as nearly every number is
+            } else if (v < 0) {
+                v = digit;  // an element's first digit
             } else {
-                // The first digit of an element (v is -1), or a number near 32 bits: beyond
-                // them it saturates instead of wrapping.
-                const std::int32_t old = v < 0 ? 0 : v;
-                v = old > (kSaturated - digit) / 10 ? kSaturated : old * 10 + digit;
+                // A number near 32 bits: beyond them it saturates instead of wrapping.
+                v = v > (kSaturated - digit) / 10 ? kSaturated : v * 10 + digit;
             }
         }
         return true;

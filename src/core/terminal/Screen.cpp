@@ -50,7 +50,10 @@ void AppendRun(std::string& out, std::int32_t first, std::int32_t last, const St
 // ---- A line's bytes ----
 
 void LineBytes::Grow(std::size_t needed) {
-    const std::size_t room = std::max<std::size_t>(needed, 2 * std::size_t{capacity_});
+    // A line grows a few characters a write: room for several writes at once, and doubling after,
+    // spares most of the copies. Finish gives the rest back.
+    constexpr std::size_t kFirstRoom = 32;
+    const std::size_t room = std::max({needed, 2 * std::size_t{capacity_}, kFirstRoom});
     auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(room);
     if (size_ > 0) {
         std::memcpy(grown.get(), data_.get(), size_);
@@ -97,7 +100,11 @@ Cell ScreenLine::At(std::int32_t column) const {
 
 void ScreenLine::Widen() {
     LineBytes wide;
-    std::uint8_t* out = wide.Extend(data_.size() * sizeof(char32_t));
+    // The narrow room (a row, for a line scrolled in) becomes as many wide characters, so that
+    // the rest of the row goes in without growing again.
+    const std::size_t room = std::max(data_.size(), data_.capacity());
+    wide.Extend(room * sizeof(char32_t));
+    std::uint8_t* out = wide.data();
     for (std::size_t i = 0; i < data_.size(); ++i) {
         const char32_t c = data_[i];
         std::memcpy(out + i * sizeof c, &c, sizeof c);
@@ -123,6 +130,20 @@ void ScreenLine::ResizeChars(std::size_t size, char32_t fill) {
 void ScreenLine::PutChars(std::size_t column, const char32_t* chars, std::size_t n) {
     if (!wide_ && std::any_of(chars, chars + n, [](char32_t c) { return c > 0xFF; })) {
         Widen();
+    }
+    if (column == static_cast<std::size_t>(Size())) {
+        // Appended, as nearly every write is: into the room past the end, with no fill first.
+        if (wide_) {
+            std::memcpy(data_.Extend(n * sizeof(char32_t)), chars, n * sizeof(char32_t));
+            data_.Commit(n * sizeof(char32_t));
+        } else {
+            std::uint8_t* out = data_.Extend(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = static_cast<std::uint8_t>(chars[i]);
+            }
+            data_.Commit(n);
+        }
+        return;
     }
     if (column + n > static_cast<std::size_t>(Size())) {
         ResizeChars(column + n, 0);
@@ -306,6 +327,11 @@ void ScreenLine::Reuse(std::int32_t keep) {
     const auto width = static_cast<std::size_t>(keep);
     if (wide_ || data_.capacity() > 2 * width) {
         data_.Release();
+    }
+    // The runs' room stays (Finish fitted it to the line's runs), as the next line of a
+    // coloured text needs about as many; only a flood of them gives it back.
+    constexpr std::size_t kKeptRuns = 64;
+    if (runs_.capacity() > kKeptRuns) {
         runs_.clear();
         runs_.shrink_to_fit();
     }
@@ -338,7 +364,7 @@ void ScreenLine::Finish() {
 }
 
 void ScreenLine::GrowRuns() {
-    runs_.reserve(std::max<std::size_t>(8, 2 * runs_.capacity()));
+    runs_.reserve(std::max<std::size_t>(16, 2 * runs_.capacity()));
 }
 
 std::vector<Cell> ScreenLine::ToCells() const {
@@ -588,24 +614,47 @@ void Screen::SaveCursor() {
 void Screen::WriteChars(const char32_t* chars, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
-        // A run of narrow characters goes in as one write a row.
-        std::size_t j = i;
+        // The characters of one and two cells that fit on the row go in as one write, a wide one
+        // as its character and the continuation: the same cells as a write each would give.
+        char32_t cells[kMaxColumns + 1];
+        std::size_t k = 0;
+        std::int32_t column = cursorColumn_;
         int width = 1;
-        while (j < n && (width = text::CellWidth(chars[j])) == 1) {
-            ++j;
-        }
-        if (j > i) {
-            WriteNarrow(chars + i, j - i);
-        }
-        if (j < n) {
-            if (width == 0) {
-                AttachMark(chars[j]);
+        for (; i < n; ++i) {
+            width = text::CellWidth(chars[i]);
+            if (width == 1 && column <= lastColumn_) {
+                cells[k++] = chars[i];
+                column += 1;
+            } else if (width == 2 && column < lastColumn_) {
+                cells[k++] = chars[i];
+                cells[k++] = Cell::kContinuation;
+                column += 2;
             } else {
-                WriteWide(chars[j]);
+                break;
             }
-            ++j;
         }
-        i = j;
+        if (k > 0) {
+            ContinueWrappedLine();
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, cells, k,
+                                                                        style_);
+            cursorColumn_ = column;
+            if (cursorColumn_ > lastColumn_) {
+                const std::int32_t full = LiveLine(cursorRow_);
+                Advance();
+                wrappedLine_ = full;
+            }
+        }
+        if (i < n) {
+            // At the row's end (or past it, after a narrowing resize), or of no width.
+            if (width == 0) {
+                AttachMark(chars[i]);
+            } else if (width == 2) {
+                WriteWide(chars[i]);
+            } else {
+                WriteNarrow(chars + i, 1);
+            }
+            ++i;
+        }
     }
 }
 

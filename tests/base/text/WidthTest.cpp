@@ -15,6 +15,8 @@ TEST(CellWidth, WideNarrowAndJoiningCharacters) {
     const Case cases[] = {
         {U'A', 1},
         {U'\u00e9', 1},
+        {U'\u02ff', 1},
+        {U'\u0300', 0},  // either side of the narrow fast path
         {U'\u20ac', 1},
         {U'\u2603', 1},  // snowman: narrow
         {U'\u4e2d', 2},

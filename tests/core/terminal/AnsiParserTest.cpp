@@ -298,6 +298,81 @@ TEST(StreamParserScroll, OneByteChunksGiveTheSameScreenAsOneChunk) {
     EXPECT_EQ(split.replies, whole.replies);
 }
 
+// A long chunk is parsed 4 KB at a time: a character, a combining mark, a control
+// sequence or a malformed sequence across the places it is cut at must come out as when the same
+// bytes arrive one at a time.
+TEST(StreamParserInput, LongChunkGivesTheSameAsOneByteChunks) {
+    const std::string straddling[] = {
+        "\xe2\x82\xac",         // a three-byte character
+        "\x1b[1;38;5;200;44m",  // a control sequence
+        "e\xcc\x81",            // a base and its combining mark
+        "\xf0\x9f\x98\x80",     // a four-byte, two-cell character
+        "\xe2\x82z",            // a malformed sequence and the byte after it
+        "\xc3\xa9\x1b[m",       // a two-byte character, then the reset
+    };
+    std::string stream;
+    std::size_t next = 0;
+    for (std::size_t cut = 4096; cut <= 6 * 4096; cut += 4096) {
+        while (stream.size() + 1 < cut) {
+            stream += stream.size() % 61 == 60 ? '\n' : static_cast<char>('a' + stream.size() % 26);
+        }
+        stream += straddling[next++ % std::size(straddling)];  // starts a byte before the cut
+    }
+    stream += "\r\nend";
+    TerminalFixture whole(80, 500);
+    TerminalFixture bytes(80, 500);
+    const std::string wholeText = whole.Feed(stream);
+    std::string bytesText;
+    for (char c : stream) {
+        bytesText += bytes.Feed(std::string(1, c));
+    }
+    EXPECT_EQ(wholeText, bytesText);
+    for (int r = 0; r < 500; ++r) {
+        ASSERT_EQ(whole.vt.LiveRowUtf8(r), bytes.vt.LiveRowUtf8(r)) << "row " << r;
+        ASSERT_EQ(whole.vt.LiveRowStyles(r), bytes.vt.LiveRowStyles(r)) << "row " << r;
+    }
+    EXPECT_EQ(whole.vt.Cursor(), bytes.vt.Cursor());
+    EXPECT_EQ(whole.Row(whole.vt.Cursor().row), "end");
+}
+
+// Characters of one and two cells go onto a row together: over wide characters already there, at
+// the row's end and with marks between them.
+TEST(StreamParserInput, MixedWidthsOnOneRow) {
+    const std::string wide = "\xe4\xb8\xad";  // 中
+    const std::string mark = "\xcc\x81";      // U+0301
+    std::string full;
+    for (int i = 0; i < 20; ++i) {
+        full += wide;
+    }
+    struct Case {
+        std::string stream;
+        std::string row0;
+        std::string row1;
+    };
+    std::string rest;  // the wide characters left of the full row in the first case
+    for (int i = 0; i < 16; ++i) {
+        rest += wide;
+    }
+    const Case cases[] = {
+        // From the second half of a wide character: its first half becomes a blank, and so
+        // does each half the new characters leave without its partner.
+        {full + "\x1b[1;2Ha" + wide + "b" + mark + wide + "c",
+         " a" + wide + "b" + mark + wide + "c" + rest, ""},
+        // No room for both halves in the last column: the wide character starts the next row.
+        {std::string(38, '.') + "a" + wide + wide + "b", std::string(38, '.') + "a",
+         wide + wide + "b"},
+        {std::string(37, '.') + wide + mark + wide + "z", std::string(37, '.') + wide + mark,
+         wide + "z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        TerminalFixture t(40, 5);
+        t.Feed(c.stream);
+        EXPECT_EQ(t.vt.LiveRowUtf8(0), c.row0);
+        EXPECT_EQ(t.vt.LiveRowUtf8(1), c.row1);
+    }
+}
+
 TEST(StreamParserInput, MoreThanTheRingSizeInOneCallLosesNothing) {
     TerminalFixture t(80, 25);
     std::string big;

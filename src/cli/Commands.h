@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrune::cli {
@@ -15,7 +16,10 @@ int runEval(const Args& args);
 int runResave(const Args& args);
 int runScript(const Args& args);
 
-// Prints "kestrune-cli: MESSAGE" on standard error and returns the status to exit with.
+// The subcommand running, named in every error it reports.
+void setCommandName(std::string_view name);
+// Prints "kestrune-cli: SUBCOMMAND: MESSAGE" (before a subcommand runs, "kestrune-cli: MESSAGE")
+// on standard error and returns the status to exit with.
 int fail(const std::string& message, int status = 1);
 
 }  // namespace kestrune::cli

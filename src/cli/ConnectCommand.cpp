@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/text/Convert.h"
 #include "cli/Commands.h"
@@ -198,7 +199,7 @@ int runConnect(const Args& allArgs) {
         return status;
     }
     if (positional.size() != 0 && positional.size() != 2) {
-        return fail("connect takes HOST and PORT together, or neither", 2);
+        return fail("HOST and PORT go together: give both or neither", 2);
     }
 
     int argc = 1;
@@ -257,8 +258,7 @@ int runConnect(const Args& allArgs) {
     session.SetObserver(nullptr);
     std::fflush(stdout);
     if (status != 0) {
-        std::cerr << "kestrune-cli: could not connect to " << session.Host << " port "
-                  << session.Port << '\n';
+        fail("could not connect to " + session.Host + " port " + std::to_string(session.Port));
     }
     return status;
 }

@@ -25,7 +25,7 @@ int runEval(const Args& args) {
         return status;
     }
     if (texts.empty()) {
-        return fail("eval needs at least one TEXT", 2);
+        return fail("no TEXT given", 2);
     }
     Session session;
     if (const int status = PrepareSession(session, options); status != 0) {

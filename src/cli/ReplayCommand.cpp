@@ -111,26 +111,25 @@ int runReplay(const Args& args) {
         }
         if (arg == "--size" || arg == "--dump" || arg == "--session" || arg == "--encoding") {
             if (i + 1 >= args.size()) {
-                return fail("replay: " + arg + " needs a value", 2);
+                return fail(arg + " needs a value", 2);
             }
             const std::string& value = args[++i];
             if (arg == "--size") {
                 const auto parsed = ParseSize(value);
                 if (!parsed) {
-                    return fail(
-                        "replay: --size takes COLSxROWS from 31x2 to 512x8192, not '" + value + "'",
-                        2);
+                    return fail("--size takes COLSxROWS from 31x2 to 512x8192, not '" + value + "'",
+                                2);
                 }
                 size = *parsed;
             } else if (arg == "--dump") {
                 std::string bad;
                 const auto parsed = ParseDumpList(value, bad);
                 if (!parsed) {
-                    return fail("replay: unknown --dump section '" + bad + "'", 2);
+                    return fail("unknown --dump section '" + bad + "'", 2);
                 }
                 sections = *parsed;
             } else if (arg == "--encoding") {
-                encoding = ParseEncodingOption("replay: ", value);
+                encoding = ParseEncodingOption(value);
                 if (!encoding) {
                     return 2;
                 }
@@ -138,13 +137,13 @@ int runReplay(const Args& args) {
                 sessionFile = value;
             }
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return fail("replay: unknown option '" + arg + "'", 2);
+            return fail("unknown option '" + arg + "'", 2);
         } else {
             chunkNames.push_back(arg);
         }
     }
     if (chunkNames.empty()) {
-        return fail("replay: no CHUNK file given (see kestrune-cli replay --help)", 2);
+        return fail("no CHUNK file given (see kestrune-cli replay --help)", 2);
     }
 
     // Read everything first, so a missing file fails before anything is printed.
@@ -152,7 +151,7 @@ int runReplay(const Args& args) {
     for (const auto& name : chunkNames) {
         auto data = ReadChunk(name);
         if (!data) {
-            return fail("replay: cannot read '" + name + "'");
+            return fail("cannot read '" + name + "'");
         }
         chunks.push_back(std::move(*data));
     }
@@ -177,7 +176,7 @@ int runReplay(const Args& args) {
     }
     WriteDump(std::cout, session.Terminal(), record, sections);
     std::cout.flush();
-    return std::cout ? 0 : fail("replay: cannot write the output");
+    return std::cout ? 0 : fail("cannot write the output");
 }
 
 }  // namespace kestrune::cli

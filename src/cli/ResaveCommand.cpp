@@ -23,7 +23,7 @@ int runResave(const Args& args) {
         return 0;
     }
     if (args.size() != 2) {
-        return fail("resave takes IN.xml and OUT.xml", 2);
+        return fail("give IN.xml and OUT.xml", 2);
     }
     // Loaded as the desktop program opens a file: with its script host, so the modules load.
     Session session;

@@ -159,10 +159,10 @@ int runScript(const Args& args) {
         return 0;
     }
     if (args.empty())
-        return fail("script needs a FILE.vbs", 2);
+        return fail("no FILE.vbs given", 2);
     std::ifstream in(args[0], std::ios::binary);
     if (!in)
-        return fail("cannot read " + args[0]);
+        return fail("cannot read '" + args[0] + "'");
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     std::vector<std::u16string> scriptArgs;

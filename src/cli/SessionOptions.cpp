@@ -51,7 +51,7 @@ int ParseSessionOptions(const Args& args, const char* help, SessionOptions& opti
                 continue;
             }
             if (arg == "--encoding") {
-                options.encoding = ParseEncodingOption({}, value);
+                options.encoding = ParseEncodingOption(value);
                 if (!options.encoding) {
                     return 2;
                 }
@@ -78,12 +78,10 @@ int ParseSessionOptions(const Args& args, const char* help, SessionOptions& opti
     return -1;
 }
 
-std::optional<text::Encoding> ParseEncodingOption(const std::string& command,
-                                                  const std::string& value) {
+std::optional<text::Encoding> ParseEncodingOption(const std::string& value) {
     const std::optional<text::Encoding> encoding = text::ParseEncoding(value);
     if (!encoding) {
-        fail(command + "--encoding takes auto, utf-8, windows-1252, iso-8859-1 or cp437, not '" +
-                 value + "'",
+        fail("--encoding takes auto, utf-8, windows-1252, iso-8859-1 or cp437, not '" + value + "'",
              2);
     }
     return encoding;

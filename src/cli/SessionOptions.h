@@ -24,8 +24,7 @@ struct SessionOptions {
 };
 
 // The value of --encoding, or nullopt after printing the usage error.
-std::optional<text::Encoding> ParseEncodingOption(const std::string& command,
-                                                  const std::string& value);
+std::optional<text::Encoding> ParseEncodingOption(const std::string& value);
 
 // Reads --session, --size, --encoding and --help; the rest, and everything after "--", goes to
 // `positional`. Returns -1 to go on, or the exit status (0 after printing the help, 2 after a usage

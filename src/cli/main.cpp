@@ -6,8 +6,22 @@
 
 namespace kestrune::cli {
 
+namespace {
+
+std::string_view commandName;
+
+}  // namespace
+
+void setCommandName(std::string_view name) {
+    commandName = name;
+}
+
 int fail(const std::string& message, int status) {
-    std::cerr << "kestrune-cli: " << message << '\n';
+    std::cerr << "kestrune-cli: ";
+    if (!commandName.empty()) {
+        std::cerr << commandName << ": ";
+    }
+    std::cerr << message << '\n';
     return status;
 }
 
@@ -59,6 +73,7 @@ int main(int argc, char* argv[]) {
     }
     for (const auto& sub : kSubcommands) {
         if (sub.name == name) {
+            setCommandName(sub.name);
             return sub.run(Args(argv + 2, argv + argc));
         }
     }

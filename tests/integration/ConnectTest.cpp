@@ -171,7 +171,7 @@ TEST(CliConnect, ReportsAnUnreachableServer) {
     const auto run = RunProcess(kCli, {"connect", "127.0.0.1", port});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("\n#Error: "), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("kestrune-cli: "), std::string::npos);
+    EXPECT_EQ(run.err, "kestrune-cli: connect: could not connect to 127.0.0.1 port " + port + "\n");
     EXPECT_EQ(RunProcess(kCli, {"connect", "127.0.0.1"}).exitCode, 2);
     EXPECT_EQ(RunProcess(kCli, {"connect", "--size", "10x10", "h", "23"}).exitCode, 2);
 }

@@ -413,7 +413,30 @@ void Screen::SetSize(std::int32_t lastColumn, std::int32_t lastRow) {
     if (lastColumn != lastColumn_) {
         Rewrap(lastColumn + 1);
     }
-    cursorRow_ = std::clamp(cursorRow_ + (lastRow - lastRow_), 0, lastRow);
+    std::int32_t pulled = lastRow - lastRow_;
+    if (pulled > 0) {
+        // A taller screen brings written history down into view, no more: the lines at the
+        // ring's oldest end that were never written stay there, and the rows it has no history
+        // for are new blank rows at the bottom, so text on a screen that has not scrolled yet
+        // stays at the top. Those rows take the oldest lines, which were never written (there
+        // are more of them than rows to add), as scrolling would.
+        const std::int32_t history = ringLines_ - 1 - lastRow_;
+        std::int32_t unwritten = 0;
+        while (unwritten < history) {
+            const ScreenLine& line = ring_[static_cast<std::size_t>(Wrap(bottom_ + 1 + unwritten))];
+            if (line.Size() > 0 || line.blankTail) {
+                break;
+            }
+            ++unwritten;
+        }
+        pulled = std::min(pulled, history - unwritten);
+        for (std::int32_t added = pulled; added < lastRow - lastRow_; ++added) {
+            bottom_ = Wrap(bottom_ + 1);
+            listener_.LineReused(bottom_);
+            ring_[static_cast<std::size_t>(bottom_)].Reuse(lastColumn + 1);
+        }
+    }
+    cursorRow_ = std::clamp(cursorRow_ + pulled, 0, lastRow);
     lastColumn_ = lastColumn;
     lastRow_ = lastRow;
     scrollValue_ = std::clamp(scrollValue_, ScrollMinimum(), 0);

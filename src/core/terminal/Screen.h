@@ -237,7 +237,8 @@ public:
     // ---- Size ---------------------------------------------------------------------------------
 
     // Clamps to 30..511 and 1..8191. The cursor keeps its ring line: a taller screen shows more
-    // history at the top, a shorter one pushes its top rows into the history. A new width lays
+    // of the written history at the top and, for the rows it has none for, adds blank rows at
+    // the bottom; a shorter one pushes its top rows into the history. A new width lays
     // out every run of lines the terminal wrapped again at that width; lines a line feed ended
     // keep their ends, and nothing is cut.
     void SetSize(std::int32_t lastColumn, std::int32_t lastRow);

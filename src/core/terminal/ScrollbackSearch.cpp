@@ -70,27 +70,44 @@ void ScrollbackSearch::Clear() {
 
 void ScrollbackSearch::Update(const Terminal& terminal) {
     const std::int32_t ring = terminal.RingLines();
-    const Seen now{terminal.LinesScrolled(), terminal.Layouts(), ring, terminal.Rows()};
+    const Seen now{terminal.LinesScrolled(), terminal.Layouts(), ring, terminal.Rows(),
+                   terminal.BottomIndex()};
     const std::uint64_t scrolled = seen_ ? now.linesScrolled - seen_->linesScrolled : 0;
     // The newest `fresh` lines are read again: what was the live screen, the lines scrolled
     // since (the reused oldest lines among them) and the live screen now.
     const std::uint64_t fresh =
         seen_ ? scrolled + static_cast<std::uint64_t>(std::max(seen_->rows, now.rows)) : 0;
+    const std::int32_t bottom = terminal.BottomIndex();
+    auto age = [&](std::int32_t line) { return ((line - bottom - 1) % ring + ring) % ring; };
+    // A ring slot is reused as lines scroll, so the current match is followed by its line's
+    // number counted from the first line ever written: the lines scrolled plus its age. Only a
+    // new layout or ring renumbers the lines, and then its slot is all there is to go by.
+    std::optional<Match> was;
+    if (current_) {
+        was = matches_[*current_];
+        if (seen_ && now.layouts == seen_->layouts && now.ringLines == seen_->ringLines) {
+            const std::int64_t number = static_cast<std::int64_t>(seen_->linesScrolled) +
+                                        ((was->line - seen_->bottom - 1) % ring + ring) % ring -
+                                        static_cast<std::int64_t>(now.linesScrolled);
+            // Below 0 the line has left the ring: no line holds the match any more.
+            was->line = number < 0 ? -1 : (bottom + 1 + static_cast<std::int32_t>(number)) % ring;
+        }
+    }
     if (!seen_ || !active_ || now.layouts != seen_->layouts || now.ringLines != seen_->ringLines ||
         fresh >= static_cast<std::uint64_t>(ring)) {
-        Update(ring, terminal.BottomIndex(),
-               [&terminal](std::int32_t line) -> const ScreenLine& { return terminal.Line(line); });
+        matches_.clear();
+        if (active_) {
+            for (std::int32_t a = 0; a < ring; ++a) {
+                const std::int32_t line = (bottom + 1 + a) % ring;
+                ScanLine(terminal.Line(line), line);
+            }
+        }
+        Index(was);
         seen_ = now;
         return;
     }
     seen_ = now;
-    std::optional<Match> was;
-    if (current_) {
-        was = matches_[*current_];
-    }
     const auto firstFresh = static_cast<std::int32_t>(static_cast<std::uint64_t>(ring) - fresh);
-    const std::int32_t bottom = terminal.BottomIndex();
-    auto age = [&](std::int32_t line) { return ((line - bottom - 1) % ring + ring) % ring; };
     std::erase_if(matches_, [&](const Match& m) { return age(m.line) >= firstFresh; });
     for (std::int32_t a = firstFresh; a < ring; ++a) {
         const std::int32_t line = (bottom + 1 + a) % ring;

@@ -66,6 +66,7 @@ private:
         std::uint64_t layouts = 0;
         std::int32_t ringLines = 0;
         std::int32_t rows = 0;
+        std::int32_t bottom = 0;
     };
     std::optional<Seen> seen_;
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/RunProcess.h"
 
@@ -130,6 +132,49 @@ TEST(CliReplay, SessionFileRulesRunOnReplayedChunks) {
     const auto broken = RunProcess(kCli, {"replay", "--session", kData + "/Truncated.xml", "-"});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_NE(broken.err.find("error 80040065"), std::string::npos) << broken.err;
+}
+
+TEST(CliErrors, EachSubcommandNamesItselfInItsOneLineOfError) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"replay", "--size", "9x9", "-"},
+         2,
+         "kestrune-cli: replay: --size takes COLSxROWS from 31x2 to 512x8192, not '9x9'\n"},
+        {{"connect", "--encoding"}, 2, "kestrune-cli: connect: --encoding needs a value\n"},
+        {{"connect", "--encoding", "ebcdic", "h", "23"},
+         2,
+         "kestrune-cli: connect: --encoding takes auto, utf-8, windows-1252, iso-8859-1 or cp437, "
+         "not 'ebcdic'\n"},
+        {{"connect", "host"},
+         2,
+         "kestrune-cli: connect: HOST and PORT go together: give both or neither\n"},
+        {{"connect", "h", "0"},
+         2,
+         "kestrune-cli: connect: PORT must be a number from 1 to 65535, not '0'\n"},
+        {{"eval"}, 2, "kestrune-cli: eval: no TEXT given\n"},
+        {{"eval", "--frobnicate", "x"}, 2, "kestrune-cli: eval: unknown option '--frobnicate'\n"},
+        {{"resave", "in.xml"}, 2, "kestrune-cli: resave: give IN.xml and OUT.xml\n"},
+        {{"script"}, 2, "kestrune-cli: script: no FILE.vbs given\n"},
+        {{"script", kData + "/no-such.vbs"},
+         1,
+         "kestrune-cli: script: cannot read '" + kData + "/no-such.vbs'\n"},
+        // Before any subcommand runs there is none to name.
+        {{"frobnicate"}, 2, "kestrune-cli: unknown subcommand 'frobnicate'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+        const auto run = RunProcess(kCli, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        // The unknown subcommand's line is followed by the usage.
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        if (c.args[0] != "frobnicate") {
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
 }
 
 }  // namespace

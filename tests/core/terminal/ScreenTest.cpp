@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,54 @@ TEST(ScreenSize, GrowingKeepsTheCursorOnItsLineAndShowsHistory) {
     t.vt.Resize(644, 84);       // 5 rows: the top rows go back into the history
     EXPECT_EQ(t.vt.Cursor(), (CellPosition{4, 4}));
     EXPECT_EQ(t.Row(4), "last");
+}
+
+TEST(ScreenSize, ATallerScreenShowsOnlyWrittenHistoryAndAddsTheRestAtTheBottom) {
+    struct Case {
+        const char* what;
+        std::string fed;  // on 80 x 5
+        std::vector<std::pair<int, int>> sizes;
+        std::vector<std::string> top;  // the rows below these are blank
+        CellPosition cursor;
+    };
+    const Case cases[] = {
+        {"no history", "a\nb", {{80, 8}}, {"a", "b"}, {1, 1}},
+        {"less history than new rows",
+         Lines(0, 7) + "x",
+         {{80, 10}},
+         {"L0", "L1", "L2", "L3", "L4", "L5", "L6", "x"},
+         {7, 1}},
+        {"a full ring",
+         Lines(0, 9000) + "x",
+         {{80, 10}},
+         {"L8991", "L8992", "L8993", "L8994", "L8995", "L8996", "L8997", "L8998", "L8999", "x"},
+         {9, 1}},
+        {"shrunk, then taller than before",
+         "a\nb\nc\nd\ne",
+         {{80, 2}, {80, 8}},
+         {"a", "b", "c", "d", "e"},
+         {4, 1}},
+        {"wider and taller at once", "a\nb", {{100, 8}}, {"a", "b"}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalFixture t(80, 5);
+        t.Feed(c.fed);
+        for (const auto& [columns, rows] : c.sizes) {
+            t.vt.SetScreenSize(columns, rows);
+        }
+        std::vector<std::string> shown;
+        for (int row = 0; row < t.vt.Rows(); ++row) {
+            shown.push_back(t.Row(row));
+        }
+        std::vector<std::string> expected = c.top;
+        expected.resize(static_cast<std::size_t>(t.vt.Rows()));
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(t.vt.Cursor(), c.cursor);
+        // Output goes on from the cursor, scrolling at the last row.
+        t.Feed("\nnext");
+        EXPECT_EQ(t.Row(std::min(c.cursor.row + 1, t.vt.Rows() - 1)), "next");
+    }
 }
 
 TEST(ScreenSize, CursorRowClampsWhenTheScreenShrinksBelowIt) {

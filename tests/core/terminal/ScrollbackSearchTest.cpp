@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,60 @@ TEST(ScrollbackSearch, WalksFromTheNewestBackAndKeepsItsPlaceWhileLinesArriveAnd
     EXPECT_EQ(currentText(), "troll 190");
     const auto [from, to] = search.MatchesOn(search.Matches()[8].line);
     EXPECT_EQ(to - from, 1u);
+}
+
+TEST(ScrollbackSearch, TheCurrentMatchIsItsLineNotTheRingSlotANewLineReuses) {
+    // Every line has its match in the same cells, so a new line in the slot of the current
+    // match's line looks just like it.
+    TerminalFixture t(80, 25);
+    auto lazy = [](int from, int to) {
+        std::string s;
+        for (int i = from; i < to; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "lazy %05d\n", i);
+            s += line;
+        }
+        return s;
+    };
+    t.Feed(lazy(0, 9000));
+    ScrollbackSearch search;
+    ASSERT_FALSE(search.SetQuery(U"lazy", false, false));
+    search.Update(t.vt);
+    auto text = [&](std::size_t i) { return t.LineText(search.Matches()[i].line); };
+    auto currentText = [&] { return text(*search.Current()); };
+    auto pick = [&](std::size_t index) {
+        search.Next();
+        while (*search.Current() != index) {
+            search.Next();
+        }
+    };
+    struct Step {
+        const char* what;
+        std::size_t current;  // made current before the lines arrive
+        int lines;
+        bool stays;  // or the oldest match takes its place
+    };
+    const Step steps[] = {
+        {"its line is still in the ring", 5, 3, true},
+        {"its line left, read in part", 5, 10, false},
+        {"its line left, the whole ring read again", 3, Terminal::kRingLines, false},
+    };
+    int fed = 9000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pick(step.current);
+        const std::string was = currentText();
+        t.Feed(lazy(fed, fed + step.lines));
+        fed += step.lines;
+        search.Update(t.vt);
+        ASSERT_TRUE(search.Current());
+        if (step.stays) {
+            EXPECT_EQ(currentText(), was);
+        } else {
+            EXPECT_EQ(*search.Current(), 0u);
+            EXPECT_NE(currentText(), was);
+        }
+    }
 }
 
 TEST(ScrollbackSearch, ReadingOnlyTheChangedLinesFindsWhatAWholeSearchFinds) {

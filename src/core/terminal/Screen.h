@@ -185,6 +185,7 @@ private:
     };
 
     bool wide_ = false;
+    bool wideRoom_ = false;  // data_'s room is a reused wide line's, large enough to widen in
     LineBytes data_;         // the characters, one or (wide_) four bytes each
     std::vector<Run> runs_;  // empty exactly when data_ is; the first starts at 0
     std::unique_ptr<std::vector<Marks>> marks_;  // by column; none on nearly every line

@@ -245,6 +245,13 @@ void ScreenLine::AddMark(std::int32_t column, char32_t mark) {
     }
     if (!marks_) {
         marks_ = std::make_unique<std::vector<Marks>>();
+        // A line with one mark usually has a few more, on later cells.
+        marks_->reserve(4);
+    }
+    if (marks_->empty() || marks_->back().column < column) {
+        // Marks come in the order of the text: a new cell's goes last.
+        marks_->push_back(Marks{column, 1, {mark}});
+        return;
     }
     auto it = std::lower_bound(marks_->begin(), marks_->end(), column,
                                [](const Marks& m, std::int32_t c) { return m.column < c; });
@@ -729,7 +736,7 @@ void Screen::AttachMark(char32_t mark) {
     if (column < 0 || column >= line.Size()) {
         return;  // no character before it to join
     }
-    if (column > 0 && line.At(column).IsContinuation()) {
+    if (column > 0 && line.CharAt(column) == Cell::kContinuation) {
         --column;
     }
     line.AddMark(column, mark);

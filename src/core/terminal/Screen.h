@@ -89,6 +89,8 @@ public:
         return static_cast<std::int32_t>(wide_ ? data_.size() / sizeof(char32_t) : data_.size());
     }
     Cell At(std::int32_t column) const;
+    // The character of stored cell `column` (0 <= column < Size()), without its style.
+    char32_t CharAt(std::int32_t column) const { return CharAt(static_cast<std::size_t>(column)); }
     const std::vector<Run>& Runs() const { return runs_; }
     // The marks joined to the character of a stored cell, in the order they came; empty for
     // nearly every cell.

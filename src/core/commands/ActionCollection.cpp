@@ -12,8 +12,9 @@ ActionCollection::ActionCollection() : buffer_(static_cast<std::size_t>(kBufferS
 
 namespace {
 
-// The start of the last `count` characters of UTF-8 `text` (0 when it has no more).
-std::size_t lastCharacters(std::string_view text, std::size_t count) {
+// The start of the last `count` characters of UTF-8 `text` (0 when it has no more); `count` is
+// left with how many it lacked.
+std::size_t lastCharacters(std::string_view text, std::size_t& count) {
     std::size_t at = text.size();
     while (count > 0 && at > 0) {
         --at;
@@ -50,9 +51,18 @@ void ActionCollection::AppendToBuffer(const std::string& t) {
     // bytes, so its byte size varies, and no character is ever cut.
     std::string_view text = t;
     const auto limit = static_cast<std::size_t>(kBufferSize);
-    if (text.size() > limit)
-        text = text.substr(lastCharacters(text, limit));
-    const std::size_t dropped = firstCharacters(buffer_, characters(text));
+    std::size_t count = 0;
+    if (text.size() > limit) {
+        // The walk back counts the characters it keeps, so the text is not counted again.
+        std::size_t left = limit;
+        text = text.substr(lastCharacters(text, left));
+        count = limit - left;
+        if (!text.empty() && (static_cast<unsigned char>(text[0]) & 0xC0u) == 0x80u)
+            --count;  // a stray continuation byte at the very start is no character of its own
+    } else {
+        count = characters(text);
+    }
+    const std::size_t dropped = firstCharacters(buffer_, count);
     buffer_.erase(0, dropped);
     buffer_.append(text);
 

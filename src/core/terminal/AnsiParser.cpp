@@ -27,6 +27,15 @@ constexpr std::array<bool, 256> kSpecial = [] {
     return t;
 }();
 
+// Bytes below 0x80 that are written as they are: the plain-text fast path stops at anything else.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t b = 0; b < 0x80; ++b) {
+        t[b] = !kSpecial[b];
+    }
+    return t;
+}();
+
 // The character of a two-byte sequence (lead C2..DF) or a three-byte one whose lead allows any
 // continuation second (E1..EC, EE, EF) when all its bytes are there, else 0: the other leads and
 // a cut-off or malformed sequence are left to text::DecodeUtf8Step.
@@ -90,19 +99,18 @@ void AnsiParser::InSequence(const std::uint8_t*& p, char*& out) {
 void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {
     while (p < end) {
         const std::uint8_t* run = p;
-        std::uint8_t high = 0;
-        while (p < end && !kSpecial[*p]) {
-            high |= *p;
+        while (p < end && kPlainAscii[*p]) {
             ++p;
         }
+        if (p < end && *p >= 0x80) {
+            // Text beyond ASCII: decoded from the start of the run on to its end, found on the way.
+            p = WriteUtf8Run(run, end, out);
+            continue;
+        }
         if (p != run) {
-            if (high < 0x80) {
-                std::memcpy(out, run, static_cast<std::size_t>(p - run));
-                out += p - run;
-                screen_.WriteRun(run, static_cast<std::size_t>(p - run));
-            } else {
-                WriteUtf8Run(run, p, p == end, out);
-            }
+            std::memcpy(out, run, static_cast<std::size_t>(p - run));
+            out += p - run;
+            screen_.WriteRun(run, static_cast<std::size_t>(p - run));
             continue;
         }
         switch (*p++) {
@@ -144,14 +152,19 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
     }
 }
 
-void AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop, bool atEnd,
-                              char*& out) {
-    // Decoded a screen row's worth at a time; ASCII stretches inside go through unchanged.
+const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop,
+                                             char*& out) {
+    // Decoded a screen row's worth at a time; ASCII stretches inside go through unchanged. A
+    // byte of kSpecial ends the run; it is never a continuation byte, so a sequence it cuts short
+    // is malformed (U+FFFD for the bytes before it) just as when the run ended before it.
     char32_t chars[Screen::kMaxColumns];
     std::size_t n = 0;
     const std::uint8_t* p = run;
     while (p < stop) {
         if (*p < 0x80) {
+            if (kSpecial[*p]) {
+                break;
+            }
             chars[n++] = *p;
             *out++ = static_cast<char>(*p++);
         } else if (const char32_t c = WellFormedTwoOrThree(p, stop); c != 0) {
@@ -164,9 +177,11 @@ void AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop,
             p += length;
         } else {
             const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
-            if (step.incomplete && atEnd) {
+            if (step.incomplete) {
+                // Cut off by the end of the chunk: the rest comes with the next one.
                 std::memcpy(pending_.data(), p, step.length);
                 pendingCount_ = step.length;
+                p = stop;
                 break;
             }
             chars[n++] = step.codePoint;
@@ -186,6 +201,7 @@ void AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop,
     if (n > 0) {
         screen_.WriteChars(chars, n);
     }
+    return p;
 }
 
 void AnsiParser::FinishPending(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {

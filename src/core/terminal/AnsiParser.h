@@ -82,9 +82,10 @@ private:
     // One byte in the Escape or ControlSequence state.
     void InSequence(const std::uint8_t*& p, char*& out);
     void ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
-    // A run of text with bytes above 0x7F: decoded, written and copied to the text; a character
-    // cut off by the end of the chunk (`atEnd`) waits in pending_.
-    void WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop, bool atEnd, char*& out);
+    // A run of text with bytes above 0x7F, up to the first control byte the ground state acts on
+    // or `stop`: decoded, written and copied to the text; a character cut off by `stop`, the end
+    // of the chunk, waits in pending_. Returns where the run ended.
+    const std::uint8_t* WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop, char*& out);
     // Completes the character the previous chunk ended in with the first bytes of this one.
     void FinishPending(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
     void BeginControlSequence();

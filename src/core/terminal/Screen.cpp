@@ -99,6 +99,21 @@ Cell ScreenLine::At(std::int32_t column) const {
 }
 
 void ScreenLine::Widen() {
+    const std::size_t n = data_.size();
+    if (wideRoom_ && data_.capacity() >= n * sizeof(char32_t)) {
+        // The room a wide line left when it was reused holds the characters four bytes each:
+        // spread them out in place, from the last on, so that no byte is overwritten before it
+        // is read.
+        std::uint8_t* bytes = data_.data();
+        for (std::size_t i = n; i-- > 0;) {
+            const char32_t c = bytes[i];
+            std::memcpy(bytes + i * sizeof c, &c, sizeof c);
+        }
+        data_.Commit(n * (sizeof(char32_t) - 1));
+        wide_ = true;
+        wideRoom_ = false;
+        return;
+    }
     LineBytes wide;
     // The narrow room (a row, for a line scrolled in) becomes as many wide characters, so that
     // the rest of the row goes in without growing again.
@@ -230,6 +245,13 @@ void ScreenLine::AddMark(std::int32_t column, char32_t mark) {
     }
     if (!marks_) {
         marks_ = std::make_unique<std::vector<Marks>>();
+        // A line with one mark usually has a few more, on later cells.
+        marks_->reserve(4);
+    }
+    if (marks_->empty() || marks_->back().column < column) {
+        // Marks come in the order of the text: a new cell's goes last.
+        marks_->push_back(Marks{column, 1, {mark}});
+        return;
     }
     auto it = std::lower_bound(marks_->begin(), marks_->end(), column,
                                [](const Marks& m, std::int32_t c) { return m.column < c; });
@@ -325,7 +347,12 @@ void ScreenLine::BlankFrom(std::int32_t from) {
 
 void ScreenLine::Reuse(std::int32_t keep) {
     const auto width = static_cast<std::size_t>(keep);
-    if (wide_ || data_.capacity() > 2 * width) {
+    // A wide line's room (a row's worth, as Finish left it) stays for the next line, which in a
+    // text beyond Latin is likely to need it again: Widen then works in it instead of allocating.
+    constexpr std::size_t kWideSlack = 16 * sizeof(char32_t);
+    wideRoom_ = wide_ && data_.capacity() >= 2 * width &&
+                data_.capacity() <= width * sizeof(char32_t) + kWideSlack;
+    if (!wideRoom_ && (wide_ || data_.capacity() > 2 * width)) {
         data_.Release();
     }
     // The runs' room stays (Finish fitted it to the line's runs), as the next line of a
@@ -379,6 +406,7 @@ std::vector<Cell> ScreenLine::ToCells() const {
 void ScreenLine::Assign(const Cell* cells, std::size_t n) {
     data_.Clear();
     wide_ = false;
+    wideRoom_ = false;
     runs_.clear();
     marks_.reset();
     std::vector<char32_t> chars(n);
@@ -731,7 +759,7 @@ void Screen::AttachMark(char32_t mark) {
     if (column < 0 || column >= line.Size()) {
         return;  // no character before it to join
     }
-    if (column > 0 && line.At(column).IsContinuation()) {
+    if (column > 0 && line.CharAt(column) == Cell::kContinuation) {
         --column;
     }
     line.AddMark(column, mark);

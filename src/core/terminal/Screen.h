@@ -89,6 +89,8 @@ public:
         return static_cast<std::int32_t>(wide_ ? data_.size() / sizeof(char32_t) : data_.size());
     }
     Cell At(std::int32_t column) const;
+    // The character of stored cell `column` (0 <= column < Size()), without its style.
+    char32_t CharAt(std::int32_t column) const { return CharAt(static_cast<std::size_t>(column)); }
     const std::vector<Run>& Runs() const { return runs_; }
     // The marks joined to the character of a stored cell, in the order they came; empty for
     // nearly every cell.
@@ -185,6 +187,7 @@ private:
     };
 
     bool wide_ = false;
+    bool wideRoom_ = false;  // data_'s room is a reused wide line's, large enough to widen in
     LineBytes data_;         // the characters, one or (wide_) four bytes each
     std::vector<Run> runs_;  // empty exactly when data_ is; the first starts at 0
     std::unique_ptr<std::vector<Marks>> marks_;  // by column; none on nearly every line

@@ -93,6 +93,14 @@ TEST(ActionCollection, TheBufferHoldsCharactersNotBytes) {
     s.handler.Actions().Evaluate("\u00e9\u00e9");
     EXPECT_EQ(text::Utf8Length(s.handler.Actions().ActionBuffer()), 2048u);
     EXPECT_TRUE(s.handler.Actions().ActionBuffer().ends_with("\u20ac\u00e9\u00e9"));
+    // More bytes than the buffer holds characters, but fewer characters: the older text stays in
+    // front of them.
+    std::string faces;
+    for (int i = 0; i < 1000; ++i)
+        faces += "\U0001F600";
+    s.handler.Actions().Evaluate(faces);
+    EXPECT_EQ(text::Utf8Length(s.handler.Actions().ActionBuffer()), 2048u);
+    EXPECT_TRUE(s.handler.Actions().ActionBuffer().ends_with("\u20ac\u00e9\u00e9" + faces));
 }
 
 TEST(ActionCollection, NewEditedAndReenabledActionsOnlySeeLaterText) {

@@ -190,6 +190,48 @@ TEST(WideText, FloodsOfMarksAndLongLinesStayWithinTheirBound) {
     EXPECT_LT(w.screen.MemoryUse(), bound);
 }
 
+TEST(WideText, ALineReusedAfterWideTextKeepsWhatIsWrittenOnIt) {
+    // Once the ring went round, every slot held a wide line; the next lines start narrow in that
+    // room and turn wide on their first character beyond U+00FF, at the start, in the middle or
+    // at the row's end, or never.
+    CharScreen s(80, 6);
+    const std::u32string wideRow(39, U'中');
+    for (int i = 0; i < Screen::kRingLines + 10; ++i) {
+        s.Put(wideRow);
+        s.screen.Newline();
+    }
+    // Each line in two writes, as text comes between colour changes.
+    struct Line {
+        std::u32string first;
+        std::u32string second;
+        std::string row;
+    };
+    const std::string sharpS = [] {
+        std::string row;
+        for (int i = 0; i < 79; ++i) {
+            row += "ß";
+        }
+        return row;
+    }();
+    const Line lines[] = {
+        {U"", U"λ and then Latin text", "λ and then Latin text"},
+        {U"Latin text, accents é ü, then ", U"中文 and more",
+         "Latin text, accents é ü, then 中文 and more"},
+        {std::u32string(78, U'x'), U"€", std::string(78, 'x') + "€"},
+        {std::u32string(40, U'ß'), std::u32string(39, U'ß'), sharpS},
+        {U"ÿ", U"", "ÿ"},
+    };
+    for (const Line& line : lines) {
+        s.Put(line.first);
+        s.Put(line.second);
+        s.screen.Newline();
+    }
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(s.Row(row), lines[row].row) << row;
+    }
+    EXPECT_EQ(s.Row(5), "");
+}
+
 class LastTextClipboard : public Clipboard {
 public:
     void Clear() override { text.clear(); }

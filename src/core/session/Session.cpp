@@ -27,6 +27,19 @@ std::string Describe(const std::exception& e) {
     return e.what();
 }
 
+// Telnet escaping, after encoding (RFC 854): a data byte 255 goes out twice.
+std::string DoubledIac(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        out.push_back(c);
+        if (static_cast<unsigned char>(c) == telnet::IAC) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Session::Session(std::unique_ptr<Socket> socket)
@@ -37,7 +50,7 @@ Session::Session(std::unique_ptr<Socket> socket)
       login_(
           [this](std::string_view line) {
               if (IsConnected()) {
-                  Send(line);
+                  SendLoginLine(line);
               }
           },
           [this](const std::string& problem) { WriteStatus("\r\n#" + problem); }) {
@@ -337,15 +350,21 @@ std::optional<std::string> Session::EncodeOutgoing(std::string_view text) {
                     std::string(text::EncodingName(encoding)) + "; nothing was sent.");
         return std::nullopt;
     }
-    std::string bytes;
-    bytes.reserve(encoded.bytes.size());
-    for (const char c : encoded.bytes) {
-        bytes.push_back(c);
-        if (static_cast<unsigned char>(c) == telnet::IAC) {
-            bytes.push_back(c);
-        }
+    return DoubledIac(encoded.bytes);
+}
+
+// The stored login leaves in the session's encoding like typed text, but a character it cannot
+// carry is never named: it may be one of the password's.
+void Session::SendLoginLine(std::string_view line) {
+    const text::Encoding encoding =
+        text::SendEncoding(Encoding, decoder_.SawNonUtf8(), telnet_.Utf8Agreed());
+    const text::EncodeResult encoded = text::EncodeText(line, encoding);
+    if (encoded.unencodable) {
+        WriteStatus("\r\n#The stored login cannot be sent in " +
+                    std::string(text::EncodingName(encoding)) + "; nothing was sent.");
+        return;
     }
-    return bytes;
+    Send(DoubledIac(encoded.bytes));
 }
 
 void Session::Send(std::string_view bytes) {

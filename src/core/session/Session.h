@@ -297,6 +297,7 @@ private:
     // hold is refused whole: a status line names the character and nothing is sent (nullopt).
     std::string DecodeIncoming(std::string_view bytes);
     std::optional<std::string> EncodeOutgoing(std::string_view text);
+    void SendLoginLine(std::string_view line);
 
     std::unique_ptr<Socket> socket_;
     TelnetLayer telnet_;  // before the terminal, which points to it

@@ -103,6 +103,31 @@ TEST(StoredLogin, NameAndPasswordGoOutAtTheirPromptsOnceEach) {
     }
 }
 
+// The login leaves in the session's encoding with IAC doubled, as typed text does; a character the
+// encoding lacks stops it without being named, since it may be the password's.
+TEST(StoredLogin, TheLoginLeavesInTheSessionsEncoding) {
+    LoginFixture f("J\u00f6rg");
+    f.store.secrets[{f.session->SecretSession(), "J\u00f6rg"}] = "p\u00ffs\u00e9";
+    f.session->Encoding = text::Encoding::Windows1252;
+    f.Connect();
+    f.store.Answer();
+    f.socket->Arrive("Name: ");
+    f.socket->Arrive("\r\nPassword: ");
+    EXPECT_EQ(f.socket->sent, (std::vector<std::string>{"J\xf6rg\r\n", "p\xff\xffs\xe9\r\n"}));
+
+    LoginFixture refused;
+    refused.store.secrets[{refused.session->SecretSession(), "Bob"}] = "snow\u2603";
+    refused.session->Encoding = text::Encoding::Windows1252;
+    refused.Connect();
+    refused.store.Answer();
+    refused.socket->Arrive("Password: ");
+    EXPECT_TRUE(refused.socket->sent.empty());
+    EXPECT_NE(refused.shown.text.find("#The stored login cannot be sent in windows-1252; nothing "
+                                      "was sent."),
+              std::string::npos);
+    EXPECT_EQ(refused.shown.text.find("\u2603"), std::string::npos);
+}
+
 TEST(StoredLogin, APasswordTheKeyringGivesLateAnswersThePromptSeenBefore) {
     LoginFixture f;
     f.Connect();

@@ -163,7 +163,9 @@ TEST_F(DiskAudioTest, ANewBackendOfARoleKeepsItsNoticesWhenAnOlderOneGoes) {
     newer->SetURL(File("tone.wav"));
     newer->Play();
     older.reset();
-    EXPECT_TRUE(audio.IsStreamPlaying(MediaRole::Music));
+    // Whether the newer stream is still playing at this moment depends on how far the disk driver,
+    // which plays faster than real time, has got; its end notice reaching its own listener is what
+    // shows the older one's going left it alone.
     EXPECT_TRUE(SpinUntil([&] { return counter.ends == 1; }));
 }
 

@@ -94,22 +94,25 @@ const std::string& ColourCorpus() {
     return corpus;
 }
 
-// As the colour corpus, with 256-colour and 16-colour changes mixed half and half, foreground
-// and background, an SGR every 5 to 10 bytes.
+// A colour change of the 256-colour corpora: 256-colour and 16-colour changes half and half,
+// foreground and background.
+std::string Mixed256Sgr(Lcg& rng) {
+    static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[36;44m",
+                                           "\x1b[m"};
+    switch (rng.Next(4)) {
+        case 0:
+            return "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
+        case 1:
+            return "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
+                   std::to_string(rng.Next(256)) + "m";
+        default:
+            return kSgr[rng.Next(5)];
+    }
+}
+
+// As the colour corpus, with the changes of Mixed256Sgr, an SGR every 5 to 10 bytes.
 const std::string& Colour256Corpus() {
-    static const std::string corpus = ColouredText([](Lcg& rng) -> std::string {
-        static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m", "\x1b[36;44m",
-                                               "\x1b[m"};
-        switch (rng.Next(4)) {
-            case 0:
-                return "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
-            case 1:
-                return "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
-                       std::to_string(rng.Next(256)) + "m";
-            default:
-                return kSgr[rng.Next(5)];
-        }
-    });
+    static const std::string corpus = ColouredText(Mixed256Sgr);
     return corpus;
 }
 
@@ -128,28 +131,13 @@ const std::string& Utf8Corpus() {
             "\xf0\x9f\x98\x80", "\xf0\x9f\x90\x89",                                  // 😀 🐉
             "e\xcc\x81",                                                             // e + U+0301
         };
-        std::string s = ColouredText(
-            [](Lcg& rng) -> std::string {
-                static constexpr const char* kSgr[] = {"\x1b[0m", "\x1b[1;31m", "\x1b[32m",
-                                                       "\x1b[36;44m", "\x1b[m"};
-                switch (rng.Next(4)) {
-                    case 0:
-                        return "\x1b[38;5;" + std::to_string(rng.Next(256)) + "m";
-                    case 1:
-                        return "\x1b[48;5;" + std::to_string(rng.Next(256)) + ";38;5;" +
-                               std::to_string(rng.Next(256)) + "m";
-                    default:
-                        return kSgr[rng.Next(5)];
-                }
-            },
-            [](std::string& out, Lcg& rng) {
-                if (rng.Next(3) == 0) {
-                    out +=
-                        kBeyondAscii[rng.Next(static_cast<std::uint32_t>(std::size(kBeyondAscii)))];
-                } else {
-                    out.push_back(Printable(rng));
-                }
-            });
+        std::string s = ColouredText(Mixed256Sgr, [](std::string& out, Lcg& rng) {
+            if (rng.Next(3) == 0) {
+                out += kBeyondAscii[rng.Next(static_cast<std::uint32_t>(std::size(kBeyondAscii)))];
+            } else {
+                out.push_back(Printable(rng));
+            }
+        });
         while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) {
             s.pop_back();  // the cut fell inside a character: drop its continuation bytes
         }

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # How long `make fuzz-run` lets each fuzz target run.
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps run build package package-check test test-asan bench fuzz fuzz-run format format-check clean
+.PHONY: deps run programs build package package-check test test-asan bench fuzz fuzz-run format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,7 +24,12 @@ package: deps
 package-check: package
 	@bash scripts/package-check.sh build/package
 
-run: build
+# The programs and the demo server alone, so that starting Kestrune waits for no test to compile.
+programs: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target kestrune kestrune-cli kestrune_demo_server
+
+run: programs
 	@bash scripts/run-kestrune.sh build/release/bin/kestrune $(ARGS)
 
 test: deps

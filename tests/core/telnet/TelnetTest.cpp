@@ -426,6 +426,7 @@ TEST(TelnetEnviron, MnesVariablesWhenAsked) {
 
 TEST(TelnetCharset, AcceptsUtf8WhenTheSessionMayUseIt) {
     constexpr int REQUEST = 1, ACCEPTED = 2, REJECTED = 3, TTABLE_IS = 4, TTABLE_REJECTED = 5;
+    const TelnetProfile standard;
     TelnetProfile fixed;  // the session is set to another encoding
     fixed.encodingAuto = false;
     TelnetProfile utf8;
@@ -439,13 +440,13 @@ TEST(TelnetCharset, AcceptsUtf8WhenTheSessionMayUseIt) {
         bool agreed;
     };
     const Case cases[] = {
-        {"auto", {}, Sub({42, REQUEST}, ";ISO-8859-1;utf-8"), Sub({42, ACCEPTED}, "utf-8"), true},
+        {"auto", standard, Sub({42, REQUEST}, ";ISO-8859-1;utf-8"), Sub({42, ACCEPTED}, "utf-8"), true},
         {"utf-8", utf8, Sub({42, REQUEST}, " UTF-8"), Sub({42, ACCEPTED}, "UTF-8"), true},
         {"fixed", fixed, Sub({42, REQUEST}, ";UTF-8"), Sub({42, REJECTED}), false},
-        {"none we know", {}, Sub({42, REQUEST}, ";KOI8-R;CP437"), Sub({42, REJECTED}), false},
-        {"ttable", {}, Sub({42, REQUEST}, "[TTABLE]\x01;UTF8"), Sub({42, ACCEPTED}, "UTF8"), true},
-        {"empty", {}, Sub({42, REQUEST}), Sub({42, REJECTED}), false},
-        {"table sent", {}, Sub({42, TTABLE_IS}, "\x01x"), Sub({42, TTABLE_REJECTED}), false},
+        {"none we know", standard, Sub({42, REQUEST}, ";KOI8-R;CP437"), Sub({42, REJECTED}), false},
+        {"ttable", standard, Sub({42, REQUEST}, "[TTABLE]\x01;UTF8"), Sub({42, ACCEPTED}, "UTF8"), true},
+        {"empty", standard, Sub({42, REQUEST}), Sub({42, REJECTED}), false},
+        {"table sent", standard, Sub({42, TTABLE_IS}, "\x01x"), Sub({42, TTABLE_REJECTED}), false},
     };
     for (const Case& c : cases) {
         TerminalFixture t;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/text/Utf8Text.h"
+#include "core/terminal/PlainText.h"
 #include "core/terminal/Screen.h"
 
 namespace kestrune {
@@ -23,15 +24,6 @@ constexpr std::array<bool, 256> kSpecial = [] {
     std::array<bool, 256> t{};
     for (std::uint8_t b : {kBackspace, kTab, kLineFeed, kCarriageReturn, kSilent, kEscape}) {
         t[b] = true;
-    }
-    return t;
-}();
-
-// Bytes below 0x80 that are written as they are: the plain-text fast path stops at anything else.
-constexpr std::array<bool, 256> kPlainAscii = [] {
-    std::array<bool, 256> t{};
-    for (std::size_t b = 0; b < 0x80; ++b) {
-        t[b] = !kSpecial[b];
     }
     return t;
 }();
@@ -99,18 +91,22 @@ void AnsiParser::InSequence(const std::uint8_t*& p, char*& out) {
 void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, char*& out) {
     while (p < end) {
         const std::uint8_t* run = p;
-        while (p < end && kPlainAscii[*p]) {
-            ++p;
-        }
-        if (p < end && *p >= 0x80) {
-            // Text beyond ASCII: decoded from the start of the run on to its end, found on the way.
-            p = WriteUtf8Run(run, end, out);
-            continue;
+        p = FindControlOrHigh(p, end);
+        // The control bytes the ground state does not act on (NUL, BEL and the like) are written
+        // as they are, as part of the run.
+        while (p < end && *p < 0x20 && !kSpecial[*p]) {
+            p = FindControlOrHigh(p + 1, end);
         }
         if (p != run) {
             std::memcpy(out, run, static_cast<std::size_t>(p - run));
             out += p - run;
-            screen_.WriteRun(run, static_cast<std::size_t>(p - run));
+            screen_.WriteAscii(run, static_cast<std::size_t>(p - run));
+        }
+        if (p == end) {
+            break;
+        }
+        if (*p >= 0x80) {
+            p = WriteUtf8Run(p, end, out);
             continue;
         }
         switch (*p++) {
@@ -133,10 +129,7 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
                 // going through the states; only a sequence cut off by the chunk's end waits.
                 if (p < end && *p == '[') {
                     ++p;
-                    BeginControlSequence();
-                    while (p < end && ParameterByte(*p)) {
-                        ++p;
-                    }
+                    p = ReadParameters(p, end);
                     if (p == end) {
                         state_ = State::ControlSequence;
                         return;
@@ -156,40 +149,48 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
                                              char*& out) {
     // Decoded a screen row's worth at a time; ASCII stretches inside go through unchanged. A
     // byte of kSpecial ends the run; it is never a continuation byte, so a sequence it cuts short
-    // is malformed (U+FFFD for the bytes before it) just as when the run ended before it.
+    // is malformed (U+FFFD for the bytes before it) just as when the run ended before it. The
+    // text is the run's bytes as they came, copied in one piece up to each U+FFFD.
     char32_t chars[Screen::kMaxColumns];
     std::size_t n = 0;
     const std::uint8_t* p = run;
+    const std::uint8_t* copied = run;
+    auto copyText = [&out, &copied](const std::uint8_t* upTo) {
+        std::memcpy(out, copied, static_cast<std::size_t>(upTo - copied));
+        out += upTo - copied;
+        copied = upTo;
+    };
     while (p < stop) {
         if (*p < 0x80) {
             if (kSpecial[*p]) {
                 break;
             }
-            chars[n++] = *p;
-            *out++ = static_cast<char>(*p++);
+            // This byte, which may be a control byte written as it is, and the ASCII after it.
+            const std::uint8_t* ascii = FindControlOrHigh(p + 1, stop);
+            const auto take = std::min(static_cast<std::size_t>(ascii - p), std::size(chars) - n);
+            std::copy(p, p + take, chars + n);
+            n += take;
+            p += take;
         } else if (const char32_t c = WellFormedTwoOrThree(p, stop); c != 0) {
             // Two or three bytes without a special case of RFC 3629's table, as nearly every
-            // character beyond ASCII is: whole, so copied through as they came.
+            // character beyond ASCII is.
             chars[n++] = c;
-            const std::size_t length = c < 0x800 ? 2 : 3;
-            std::memcpy(out, p, length);
-            out += length;
-            p += length;
+            p += c < 0x800 ? 2 : 3;
         } else {
             const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
             if (step.incomplete) {
                 // Cut off by the end of the chunk: the rest comes with the next one.
+                copyText(p);
                 std::memcpy(pending_.data(), p, step.length);
                 pendingCount_ = step.length;
-                p = stop;
+                copied = p = stop;
                 break;
             }
             chars[n++] = step.codePoint;
             if (step.codePoint == 0xFFFD) {
+                copyText(p);
                 text::AppendUtf8Bytes(out, 0xFFFD);
-            } else {
-                std::memcpy(out, p, step.length);
-                out += step.length;
+                copied = p + step.length;
             }
             p += step.length;
         }
@@ -198,6 +199,7 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
             n = 0;
         }
     }
+    copyText(p);
     if (n > 0) {
         screen_.WriteChars(chars, n);
     }
@@ -314,28 +316,9 @@ void AnsiParser::SetAttributes() {
             ++next;
         }
         const bool colonForm = next > i + 1;
-        if (v == 38 || v == 48 || v == 58) {
-            if (!colonForm) {
-                // 5;n or 2;r;g;b follow as plain elements: take as many as the form needs, so
-                // that a bad colour is dropped whole and the codes after it still count.
-                const std::int32_t mode = next < n ? params_[next] : -1;
-                const std::size_t needs = mode == 5 ? 2 : mode == 2 ? 4 : 1;
-                next = std::min(i + 1 + needs, n);
-            }
-            if (const auto color =
-                    next > i + 1 ? ExtendedColor(i + 1, next, colonForm) : std::nullopt) {
-                if (v == 38) {
-                    style.fg = *color;
-                } else if (v == 48) {
-                    style.bg = *color;
-                }  // 58 is the underline colour, which this terminal does not draw
-            }
-            i = next;
-            continue;
-        }
         const std::size_t at = i;
         i = next;
-        if (colonForm) {
+        if (colonForm && v != 38 && v != 48 && v != 58) {
             // A code with sub-parameters this terminal does not know, or 4:n, the underline
             // style: any style but 0 is drawn as a plain underline.
             if (v == 4) {
@@ -343,84 +326,138 @@ void AnsiParser::SetAttributes() {
             }
             continue;
         }
-        if (v < 0) {
-            ClearBright(style);
-        } else if (v == 0) {
-            if (paramCount_ == 1) {
-                style = Style::FromAttribute(defaultColor_);
-            } else {
-                // Among other codes 0 keeps the colours: it takes bold and the other flags away,
-                // but reverse, which the 8-bit attribute held in the background, stays.
-                style.flags &= Style::kReverse;
-                if (style.fg >= 8 && style.fg < 16) {
-                    style.fg -= 8;
+        // One switch, as a table of jumps: a colour change is one or two codes among a handful
+        // of bytes, and there are many of them in coloured text.
+        switch (v) {
+            case -1:
+                ClearBright(style);
+                break;
+            case 0:
+                if (paramCount_ == 1) {
+                    style = Style::FromAttribute(defaultColor_);
+                } else {
+                    // Among other codes 0 keeps the colours: it takes bold and the other flags
+                    // away, but reverse, which the 8-bit attribute held in the background, stays.
+                    style.flags &= Style::kReverse;
+                    if (style.fg >= 8 && style.fg < 16) {
+                        style.fg -= 8;
+                    }
                 }
+                break;
+            case 30:
+            case 31:
+            case 32:
+            case 33:
+            case 34:
+            case 35:
+            case 36:
+            case 37:
+                style.fg = static_cast<std::uint32_t>(v - 30);
+                break;
+            case 40:
+            case 41:
+            case 42:
+            case 43:
+            case 44:
+            case 45:
+            case 46:
+            case 47:
+                // The bright half of the background stays, as bit 7 of the 8-bit attribute did.
+                style.bg =
+                    (style.bg >= 8 && style.bg < 16 ? 8u : 0u) + static_cast<std::uint32_t>(v - 40);
+                break;
+            case 90:
+            case 91:
+            case 92:
+            case 93:
+            case 94:
+            case 95:
+            case 96:
+            case 97:
+                style.fg = static_cast<std::uint32_t>(v - 90 + 8);
+                break;
+            case 100:
+            case 101:
+            case 102:
+            case 103:
+            case 104:
+            case 105:
+            case 106:
+            case 107:
+                style.bg = static_cast<std::uint32_t>(v - 100 + 8);
+                break;
+            case 38:
+            case 48:
+            case 58: {
+                if (!colonForm) {
+                    // 5;n or 2;r;g;b follow as plain elements: take as many as the form needs,
+                    // so that a bad colour is dropped whole and the codes after it still count.
+                    const std::int32_t mode = i < n ? params_[i] : -1;
+                    const std::size_t needs = mode == 5 ? 2 : mode == 2 ? 4 : 1;
+                    i = std::min(at + 1 + needs, n);
+                }
+                if (const auto color =
+                        i > at + 1 ? ExtendedColor(at + 1, i, colonForm) : std::nullopt) {
+                    if (v == 38) {
+                        style.fg = *color;
+                    } else if (v == 48) {
+                        style.bg = *color;
+                    }  // 58 is the underline colour, which this terminal does not draw
+                }
+                break;
             }
-        } else if (v >= 30 && v <= 37) {
-            style.fg = static_cast<std::uint32_t>(v - 30);
-        } else if (v >= 40 && v <= 47) {
-            // The bright half of the background stays, as bit 7 of the 8-bit attribute did.
-            style.bg =
-                (style.bg >= 8 && style.bg < 16 ? 8u : 0u) + static_cast<std::uint32_t>(v - 40);
-        } else if (v >= 90 && v <= 97) {
-            style.fg = static_cast<std::uint32_t>(v - 90 + 8);
-        } else if (v >= 100 && v <= 107) {
-            style.bg = static_cast<std::uint32_t>(v - 100 + 8);
-        } else {
-            switch (v) {
-                case 1:
-                    SetFlag(style, Style::kBold, true);
-                    break;
-                case 2:
-                    SetFlag(style, Style::kFaint, true);
-                    break;
-                case 3:
-                    SetFlag(style, Style::kItalic, true);
-                    break;
-                case 4:
-                case 21:  // double underline, drawn as a single one
-                    SetFlag(style, Style::kUnderline, true);
-                    break;
-                case 5:
-                case 6:
-                    SetFlag(style, Style::kBlink, true);
-                    break;
-                case 7:
-                    SetFlag(style, Style::kReverse, true);
-                    break;
-                case 9:
-                    SetFlag(style, Style::kStrike, true);
-                    break;
-                case 22:
-                    SetFlag(style, Style::kBold | Style::kFaint, false);
-                    break;
-                case 23:
-                    SetFlag(style, Style::kItalic, false);
-                    break;
-                case 24:
-                    SetFlag(style, Style::kUnderline, false);
-                    break;
-                case 25:
-                    SetFlag(style, Style::kBlink, false);
-                    break;
-                case 27:
-                    SetFlag(style, Style::kReverse, false);
-                    break;
-                case 29:
-                    SetFlag(style, Style::kStrike, false);
-                    break;
-                case 39:
-                    style.fg = 7;
-                    break;
-                case 49:
-                    style.bg = 0;
-                    break;
-                case 999:
-                    style = screen_.SavedStyle();
-                    break;
-                default:
-                    break;  // 8 and 28 (concealed text) among them: shown as usual
-            }
+            case 1:
+                SetFlag(style, Style::kBold, true);
+                break;
+            case 2:
+                SetFlag(style, Style::kFaint, true);
+                break;
+            case 3:
+                SetFlag(style, Style::kItalic, true);
+                break;
+            case 4:
+            case 21:  // double underline, drawn as a single one
+                SetFlag(style, Style::kUnderline, true);
+                break;
+            case 5:
+            case 6:
+                SetFlag(style, Style::kBlink, true);
+                break;
+            case 7:
+                SetFlag(style, Style::kReverse, true);
+                break;
+            case 9:
+                SetFlag(style, Style::kStrike, true);
+                break;
+            case 22:
+                SetFlag(style, Style::kBold | Style::kFaint, false);
+                break;
+            case 23:
+                SetFlag(style, Style::kItalic, false);
+                break;
+            case 24:
+                SetFlag(style, Style::kUnderline, false);
+                break;
+            case 25:
+                SetFlag(style, Style::kBlink, false);
+                break;
+            case 27:
+                SetFlag(style, Style::kReverse, false);
+                break;
+            case 29:
+                SetFlag(style, Style::kStrike, false);
+                break;
+            case 39:
+                style.fg = 7;
+                break;
+            case 49:
+                style.bg = 0;
+                break;
+            case 999:
+                style = screen_.SavedStyle();
+                break;
+            default:
+                break;  // 8 and 28 (concealed text) among them: shown as usual
         }
     }
     screen_.SetStyle(style);

@@ -89,8 +89,19 @@ private:
     // Completes the character the previous chunk ended in with the first bytes of this one.
     void FinishPending(const std::uint8_t*& p, const std::uint8_t* end, char*& out);
     void BeginControlSequence();
-    // Takes a digit, ";" or ":" into the parameters; false for the final byte. Inline: it runs
-    // for every byte of every sequence.
+    // The next value of an element that had `v` (-1: none yet) when `digit` follows: beyond 32
+    // bits it saturates instead of wrapping.
+    static std::int32_t Accumulate(std::int32_t v, std::int32_t digit) {
+        if (static_cast<std::uint32_t>(v) < kSaturated / 10 - 1) {
+            return v * 10 + digit;  // far from the limit, as nearly every number is
+        }
+        if (v < 0) {
+            return digit;  // an element's first digit
+        }
+        return v > (kSaturated - digit) / 10 ? kSaturated : v * 10 + digit;
+    }
+    // Takes a digit, ";" or ":" into the parameters; false for the final byte. For a sequence
+    // a chunk cut off; ReadParameters takes the whole ones.
     bool ParameterByte(std::uint8_t byte) {
         const auto digit = static_cast<std::int32_t>(byte) - '0';
         if (digit < 0 || digit > 9) {
@@ -98,16 +109,47 @@ private:
         }
         if (paramCount_ <= kMaxParameters) {
             std::int32_t& v = params_[paramCount_ - 1];
-            if (static_cast<std::uint32_t>(v) < kSaturated / 10 - 1) {
-                v = v * 10 + digit;  // far from the limit, as nearly every number is
-            } else if (v < 0) {
-                v = digit;  // an element's first digit
-            } else {
-                // A number near 32 bits: beyond them it saturates instead of wrapping.
-                v = v > (kSaturated - digit) / 10 ? kSaturated : v * 10 + digit;
-            }
+            v = Accumulate(v, digit);
         }
         return true;
+    }
+    // The parameter bytes of a sequence just begun, from `p` up to the first other byte or
+    // `end`, as ParameterByte would take them one by one, with the element being read kept in
+    // a register instead of the array. Returns where they stopped.
+    const std::uint8_t* ReadParameters(const std::uint8_t* p, const std::uint8_t* end) {
+        auto digitAt = [](const std::uint8_t* q) { return static_cast<std::uint32_t>(*q) - '0'; };
+        std::size_t count = 1;
+        std::int32_t value = -1;
+        std::uint32_t mask = 0;
+        while (p < end) {
+            if (digitAt(p) <= 9) {
+                value = static_cast<std::int32_t>(digitAt(p++));
+                for (std::uint32_t digit; p < end && (digit = digitAt(p)) <= 9; ++p) {
+                    value = Accumulate(value, static_cast<std::int32_t>(digit));
+                }
+                if (p == end) {
+                    break;
+                }
+            }
+            if (*p != ';' && *p != ':') {
+                break;
+            }
+            if (count <= kMaxParameters) {
+                params_[count - 1] = value;
+                if (*p == ':' && count < kMaxParameters) {
+                    mask |= 1u << count;
+                }
+            }
+            ++count;
+            value = -1;
+            ++p;
+        }
+        if (count <= kMaxParameters) {
+            params_[count - 1] = value;
+        }
+        paramCount_ = count;
+        subMask_ = mask;
+        return p;
     }
     // ";" or ":" (ITU T.416 sub-parameters); false for any other byte.
     bool Separator(std::uint8_t byte) {

@@ -278,26 +278,12 @@ std::size_t ScreenLine::MemoryUse() const {
            (marks_ ? sizeof(*marks_) + marks_->capacity() * sizeof(Marks) : 0);
 }
 
-bool ScreenLine::DecodeNarrow(std::uint8_t* out, const std::uint8_t* bytes, std::size_t n,
-                              const std::array<char32_t, 256>& table) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = table[bytes[i]];
-        if (c > 0xFF) {
-            return false;
-        }
-        out[i] = static_cast<std::uint8_t>(c);
-    }
-    return true;
-}
-
-void ScreenLine::WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
-                              const std::array<char32_t, 256>& table, const Style& style) {
-    char32_t decoded[Screen::kMaxColumns];
-    n = std::min(n, std::size(decoded));
-    for (std::size_t i = 0; i < n; ++i) {
-        decoded[i] = table[bytes[i]];
-    }
-    Write(column, decoded, n, style);
+void ScreenLine::WriteAsciiInside(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                                  const Style& style) {
+    char32_t chars[Screen::kMaxColumns];
+    n = std::min(n, std::size(chars));
+    std::copy(bytes, bytes + n, chars);
+    Write(column, chars, n, style);
 }
 
 void ScreenLine::Restyle(std::int32_t from, std::int32_t to, const Style& style) {
@@ -426,13 +412,7 @@ Screen::Screen(ScreenListener& listener, std::int32_t columns, std::int32_t rows
       ringLines_(std::clamp(ringLines, kRingLines, kMaxRingLines)),
       ring_(static_cast<std::size_t>(ringLines_)),
       lastColumn_(std::clamp(columns - 1, kMinLastColumn, kMaxLastColumn)),
-      lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {
-    // A byte written is the character of its value (ISO-8859-1): WriteRun takes characters
-    // below U+0100.
-    for (std::size_t b = 0; b < decode_.size(); ++b) {
-        decode_[b] = static_cast<char32_t>(b);
-    }
-}
+      lastRow_(std::clamp(rows - 1, kMinLastRow, kMaxLastRow)) {}
 
 void Screen::SetSize(std::int32_t lastColumn, std::int32_t lastRow) {
     lastColumn = std::clamp(lastColumn, kMinLastColumn, kMaxLastColumn);
@@ -712,7 +692,7 @@ void Screen::WriteChars(const char32_t* chars, std::size_t n) {
 void Screen::WriteNarrow(const char32_t* chars, std::size_t n) {
     while (n > 0) {
         ContinueWrappedLine();
-        // As in WriteRun: past the edge after a narrowing resize, one character still goes there.
+        // As in WriteAscii: past the edge after a narrowing resize, one character still goes there.
         const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
         const std::size_t k = std::min(n, static_cast<std::size_t>(room));
         ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, chars, k,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/terminal/PlainText.h"
 #include "core/terminal/Style.h"
 #include "core/terminal/TerminalObserver.h"
 
@@ -102,27 +103,21 @@ public:
     // Writes `n` characters from column `column` in one style; the cells up to it are stored
     // (as blanks or never-written cells, as the tail reads) if they were not.
     void Write(std::int32_t column, const char32_t* chars, std::size_t n, const Style& style);
-    // As Write, for bytes through a table of 256 characters that maps each byte below 0x80 to
-    // itself (as every encoding read here does). Inline for the common case, text appended to
-    // the end of a narrow line: ASCII is copied as it is.
-    void Write(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
-               const std::array<char32_t, 256>& table, const Style& style) {
-        if (wide_ || column != Size()) {
-            WriteDecoded(column, bytes, n, table, style);
+    // As Write, for ASCII bytes. Inline for the common case, text appended to the end of the
+    // line: copied as they are, or spread to four bytes each on a wide line.
+    void WriteAscii(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                    const Style& style) {
+        if (column != Size()) {
+            WriteAsciiInside(column, bytes, n, style);
             return;
         }
-        // Copied as they are while they are ASCII, checked on the way; anything else is decoded.
-        std::uint8_t* out = data_.Extend(n);
-        std::uint8_t high = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = bytes[i];
-            high |= bytes[i];
+        if (wide_) {
+            WidenBytes(data_.Extend(n * sizeof(char32_t)), bytes, n);
+            data_.Commit(n * sizeof(char32_t));
+        } else {
+            std::memcpy(data_.Extend(n), bytes, n);
+            data_.Commit(n);
         }
-        if (high >= 0x80 && !DecodeNarrow(out, bytes, n, table)) {
-            WriteDecoded(column, bytes, n, table, style);
-            return;
-        }
-        data_.Commit(n);
         // On a line with cells the last run covers at least one before `column`, so a new style
         // is a new run.
         if (runs_.empty() || !(runs_.back().style == style)) {
@@ -156,11 +151,8 @@ private:
     // Stores `n` characters at `column` (at most Size()), widening first when one needs it.
     void PutChars(std::size_t column, const char32_t* chars, std::size_t n);
     void ResizeChars(std::size_t size, char32_t fill);
-    // Decodes the bytes into `out`; false if one of them needs more than a byte.
-    static bool DecodeNarrow(std::uint8_t* out, const std::uint8_t* bytes, std::size_t n,
-                             const std::array<char32_t, 256>& table);
-    void WriteDecoded(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
-                      const std::array<char32_t, 256>& table, const Style& style);
+    void WriteAsciiInside(std::int32_t column, const std::uint8_t* bytes, std::size_t n,
+                          const Style& style);
     void StoreUpTo(std::int32_t end);
     // Gives columns from..to-1 the style; the general case, for writes inside the stored cells.
     void Restyle(std::int32_t from, std::int32_t to, const Style& style);
@@ -267,9 +259,9 @@ public:
 
     // ---- Writing ------------------------------------------------------------------------------
 
-    // Writes characters below U+0100, a byte each (the parser hands over ASCII this way), at the
-    // cursor in the current style, wrapping after the last column.
-    void WriteRun(const std::uint8_t* p, std::size_t n) {
+    // Writes ASCII characters, a byte each, at the cursor in the current style, wrapping after
+    // the last column.
+    void WriteAscii(const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
             if (wrappedLine_ >= 0) {
                 // Text goes on after a wrap: the line before continues on this one.
@@ -280,8 +272,8 @@ public:
             // still written there before the wrap, as a single write would do.
             const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
             const std::size_t k = std::min(n, static_cast<std::size_t>(room));
-            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, p, k,
-                                                                        decode_, style_);
+            ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].WriteAscii(cursorColumn_, p, k,
+                                                                             style_);
             cursorColumn_ += static_cast<std::int32_t>(k);
             p += k;
             n -= k;
@@ -292,7 +284,7 @@ public:
             }
         }
     }
-    void WriteChar(std::uint8_t byte) { WriteRun(&byte, 1); }
+    void WriteChar(std::uint8_t byte) { WriteAscii(&byte, 1); }
     // Writes characters at the cursor in the current style, each as wide as text::CellWidth
     // says: a wide character takes two cells and moves to the next row first when only the
     // last column is left; a character of no width joins the cell before the cursor (on the row
@@ -385,7 +377,6 @@ private:
     ScreenListener& listener_;
     std::int32_t ringLines_;
     std::vector<ScreenLine> ring_;
-    std::array<char32_t, 256> decode_{};
     std::int32_t bottom_ = 0;
     std::int32_t lastColumn_ = 79;
     std::int32_t lastRow_ = 24;

@@ -20,15 +20,13 @@ int WidthFromUnicodeData(char32_t c) {
     return width >= 2 ? 2 : width;
 }
 
-// The widths of the Basic Multilingual Plane, two bits each (16 KB), looked up once: the
-// Unicode data's own look-up costs several table steps a character, and nearly every character
-// beyond Latin a game sends (Cyrillic, Greek, CJK, punctuation) is in this plane.
-using BmpWidths = std::array<std::uint8_t, 0x10000 / 4>;
+using Widths = std::array<std::uint8_t, kWidthTableEnd / 4>;
 
-BmpWidths MakeBmpWidths() {
-    BmpWidths widths{};
-    for (char32_t c = 0; c < 0x10000; ++c) {
-        const auto width = static_cast<unsigned>(WidthFromUnicodeData(c));
+Widths MakeWidths() {
+    Widths widths{};
+    for (char32_t c = 0; c < kWidthTableEnd; ++c) {
+        // Below the combining marks every character is narrow, control characters included.
+        const auto width = c < 0x300 ? 1u : static_cast<unsigned>(WidthFromUnicodeData(c));
         widths[c / 4] = static_cast<std::uint8_t>(widths[c / 4] | (width << (2 * (c % 4))));
     }
     return widths;
@@ -36,10 +34,14 @@ BmpWidths MakeBmpWidths() {
 
 }  // namespace
 
+const std::uint8_t* WidthTable() {
+    static const Widths widths = MakeWidths();
+    return widths.data();
+}
+
 int CellWidthBeyondLatin(char32_t c) {
-    if (c < 0x10000) {
-        static const BmpWidths widths = MakeBmpWidths();
-        return (widths[c / 4] >> (2 * (c % 4))) & 3;
+    if (c < kWidthTableEnd) {
+        return CellWidthIn(WidthTable(), c);
     }
     return WidthFromUnicodeData(c);
 }

@@ -1,8 +1,24 @@
 #pragma once
 
+#include <cstdint>
+
 // How many terminal cells a character takes, from the Unicode data utf8proc carries. The one
 // place the screen, the view and the selection learn a character's width from.
 namespace kestrune::text {
+
+// The characters the width table holds: the Basic Multilingual Plane and the next, where the
+// emoji are, so that nearly every character a game sends is one look-up.
+inline constexpr char32_t kWidthTableEnd = 0x20000;
+
+// The widths of the characters below kWidthTableEnd, two bits each (32 KB), made once from the
+// Unicode data, whose own look-up costs several table steps a character.
+const std::uint8_t* WidthTable();
+
+// A character's width from WidthTable(), for a loop that looks up many: `c` below
+// kWidthTableEnd.
+inline int CellWidthIn(const std::uint8_t* table, char32_t c) {
+    return (table[c >> 2] >> (2 * (c & 3))) & 3;
+}
 
 // The width of a character from U+0300 on; CellWidth's slow half.
 int CellWidthBeyondLatin(char32_t c);

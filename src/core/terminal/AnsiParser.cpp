@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/text/Utf8Text.h"
+#include "base/text/Width.h"
 #include "core/terminal/PlainText.h"
 #include "core/terminal/Screen.h"
 
@@ -48,6 +49,8 @@ char32_t WellFormedTwoOrThree(const std::uint8_t* p, const std::uint8_t* end) {
 }
 
 }  // namespace
+
+AnsiParser::AnsiParser(Screen& screen) : screen_(screen), widths_(text::WidthTable()) {}
 
 void AnsiParser::ParseSlices(const std::uint8_t* p, const std::uint8_t* end, std::string& text) {
     text.reserve(text.size() + static_cast<std::size_t>(end - p) + kCarried);
@@ -97,6 +100,11 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
         while (p < end && *p < 0x20 && !kSpecial[*p]) {
             p = FindControlOrHigh(p + 1, end);
         }
+        if (p < end && *p >= 0x80) {
+            // Text beyond ASCII: the run is laid out from its start, ASCII and all, in one pass.
+            p = WriteUtf8Run(run, end, out);
+            continue;
+        }
         if (p != run) {
             std::memcpy(out, run, static_cast<std::size_t>(p - run));
             out += p - run;
@@ -104,10 +112,6 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
         }
         if (p == end) {
             break;
-        }
-        if (*p >= 0x80) {
-            p = WriteUtf8Run(p, end, out);
-            continue;
         }
         switch (*p++) {
             case kBackspace:
@@ -145,14 +149,76 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
     }
 }
 
+namespace {
+
+// What the first byte of a UTF-8 sequence says about it: its length (0 for a byte no
+// well-formed sequence starts with: continuation bytes, C0 and C1, F5 and above), the bits of
+// it the character takes, the shift that drops the bits of the bytes beyond the length, the top
+// two bits of each continuation byte it needs (which must read 10), and the smallest character
+// of that length, below which the sequence is an overlong form.
+struct Lead {
+    std::uint32_t tails = 0;
+    char32_t shortest = 0x110000;  // beyond Unicode: no sequence of this lead is valid
+    std::uint8_t length = 0;
+    std::uint8_t bits = 0;
+    std::uint8_t shift = 0;
+};
+
+constexpr std::array<Lead, 256> kLeads = [] {
+    std::array<Lead, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        Lead& lead = t[b];
+        if (b < 0x80) {
+            lead = {0, 0, 1, 0x7F, 18};
+        } else if (b >= 0xC2 && b < 0xE0) {
+            lead = {0x0000C000u, 0x80, 2, 0x1F, 12};
+        } else if (b >= 0xE0 && b < 0xF0) {
+            lead = {0x00C0C000u, 0x800, 3, 0x0F, 6};
+        } else if (b >= 0xF0 && b < 0xF5) {
+            lead = {0xC0C0C000u, 0x10000, 4, 0x07, 0};
+        }
+    }
+    return t;
+}();
+
+struct Decoded {
+    char32_t c;
+    std::uint32_t length;
+    bool valid;  // a well-formed sequence (RFC 3629) of `length` bytes
+};
+
+// The character at `p`, with four bytes readable there, without a branch on its length: the
+// bits of all four bytes are put together and those beyond the length shifted out, so that text
+// mixing ASCII with two-, three- and four-byte characters at random costs no mispredicted jumps.
+inline Decoded DecodeWithoutBranches(const std::uint8_t* p) {
+    const std::uint32_t b0 = p[0];
+    const std::uint32_t b1 = p[1];
+    const std::uint32_t b2 = p[2];
+    const std::uint32_t b3 = p[3];
+    const Lead& lead = kLeads[b0];
+    const char32_t c =
+        (((b0 & lead.bits) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F)) >>
+        lead.shift;
+    const std::uint32_t word = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+    const bool tailsRight = ((word ^ 0x80808000u) & lead.tails) == 0;
+    const bool valid =
+        tailsRight & (c >= lead.shortest) & (c - 0xD800u > 0x7FFu) & (c <= 0x10FFFFu);
+    return {c, lead.length, valid};
+}
+
+}  // namespace
+
 const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std::uint8_t* stop,
                                              char*& out) {
-    // Decoded a screen row's worth at a time; ASCII stretches inside go through unchanged. A
-    // byte of kSpecial ends the run; it is never a continuation byte, so a sequence it cuts short
-    // is malformed (U+FFFD for the bytes before it) just as when the run ended before it. The
-    // text is the run's bytes as they came, copied in one piece up to each U+FFFD.
-    char32_t chars[Screen::kMaxColumns];
-    std::size_t n = 0;
+    // Laid out as cells a row's share at a time: a character and, for a wide one, its
+    // continuation, so that the screen stores them as they are. What does not fit that mould
+    // (a character of no width, a wide one at the row's end, a malformed or cut-off sequence,
+    // the last bytes of the chunk) goes through the screen one character at a time. A byte of
+    // kSpecial ends the run; it is never a continuation byte, so a sequence it cuts short is
+    // malformed (U+FFFD for the bytes before it) just as when the run ended before it. The text
+    // is the run's bytes as they came, copied in one piece up to each U+FFFD.
+    const std::uint8_t* widths = widths_;
+    char32_t cells[Screen::kMaxColumns + 1];  // one more: a narrow character's store spills over
     const std::uint8_t* p = run;
     const std::uint8_t* copied = run;
     auto copyText = [&out, &copied](const std::uint8_t* upTo) {
@@ -161,22 +227,42 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
         copied = upTo;
     };
     while (p < stop) {
+        const std::int32_t room = screen_.RoomOnRow();
+        std::size_t k = 0;
+        char32_t all = 0;
+        if (room > 0) {
+            const auto limit = static_cast<std::size_t>(room);
+            while (stop - p >= 4) {
+                const Decoded d = DecodeWithoutBranches(p);
+                auto width = static_cast<std::size_t>(text::CellWidthIn(widths, d.c & 0x1FFFF));
+                if (d.c >= text::kWidthTableEnd) {
+                    width = static_cast<std::size_t>(text::CellWidth(d.c));
+                }
+                if (!d.valid | (width == 0) | (k + width > limit) | kSpecial[*p]) {
+                    break;
+                }
+                cells[k] = d.c;
+                cells[k + 1] = Cell::kContinuation;
+                k += width;
+                all |= d.c;
+                p += d.length;
+            }
+        }
+        if (k > 0) {
+            screen_.WriteCells(cells, k, all > 0xFF);
+            continue;
+        }
         if (*p < 0x80) {
             if (kSpecial[*p]) {
                 break;
             }
-            // This byte, which may be a control byte written as it is, and the ASCII after it.
-            const std::uint8_t* ascii = FindControlOrHigh(p + 1, stop);
-            const auto take = std::min(static_cast<std::size_t>(ascii - p), std::size(chars) - n);
-            std::copy(p, p + take, chars + n);
-            n += take;
-            p += take;
-        } else if (const char32_t c = WellFormedTwoOrThree(p, stop); c != 0) {
-            // Two or three bytes without a special case of RFC 3629's table, as nearly every
-            // character beyond ASCII is.
-            chars[n++] = c;
-            p += c < 0x800 ? 2 : 3;
-        } else {
+            const char32_t c = *p++;  // among the chunk's last three bytes
+            screen_.WriteChars(&c, 1);
+            continue;
+        }
+        char32_t c = WellFormedTwoOrThree(p, stop);
+        std::size_t length = c < 0x800 ? 2 : 3;
+        if (c == 0) {
             const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
             if (step.incomplete) {
                 // Cut off by the end of the chunk: the rest comes with the next one.
@@ -186,23 +272,18 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
                 copied = p = stop;
                 break;
             }
-            chars[n++] = step.codePoint;
-            if (step.codePoint == 0xFFFD) {
+            c = step.codePoint;
+            length = step.length;
+            if (c == 0xFFFD) {
                 copyText(p);
                 text::AppendUtf8Bytes(out, 0xFFFD);
-                copied = p + step.length;
+                copied = p + length;
             }
-            p += step.length;
         }
-        if (n == std::size(chars)) {
-            screen_.WriteChars(chars, n);
-            n = 0;
-        }
+        screen_.WriteChars(&c, 1);
+        p += length;
     }
     copyText(p);
-    if (n > 0) {
-        screen_.WriteChars(chars, n);
-    }
     return p;
 }
 

@@ -25,7 +25,7 @@ public:
     static constexpr std::size_t kMaxParameters = 32;
     static constexpr std::int32_t kSaturated = 0x7FFFFFFF;
 
-    explicit AnsiParser(Screen& screen) : screen_(screen) {}
+    explicit AnsiParser(Screen& screen);
 
     // Consumes UTF-8, appending the plain text seen to `text` (UTF-8): written characters, line
     // feeds and tabs, never sequences, CR, backspace or byte 1. A malformed sequence is written
@@ -189,6 +189,7 @@ private:
     std::uint8_t pendingCount_ = 0;
     std::uint8_t defaultColor_ = 7;
     std::int32_t tabWidth_ = 0;
+    const std::uint8_t* widths_;  // text::WidthTable()
 };
 
 }  // namespace kestrune

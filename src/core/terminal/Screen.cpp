@@ -268,9 +268,6 @@ void ScreenLine::DropMarks(std::int32_t from, std::int32_t to) {
         return;
     }
     std::erase_if(*marks_, [&](const Marks& m) { return m.column >= from && m.column < to; });
-    if (marks_->empty()) {
-        marks_.reset();
-    }
 }
 
 std::size_t ScreenLine::MemoryUse() const {
@@ -333,12 +330,13 @@ void ScreenLine::BlankFrom(std::int32_t from) {
 
 void ScreenLine::Reuse(std::int32_t keep) {
     const auto width = static_cast<std::size_t>(keep);
-    // A wide line's room (a row's worth, as Finish left it) stays for the next line, which in a
-    // text beyond Latin is likely to need it again: Widen then works in it instead of allocating.
-    constexpr std::size_t kWideSlack = 16 * sizeof(char32_t);
-    wideRoom_ = wide_ && data_.capacity() >= 2 * width &&
-                data_.capacity() <= width * sizeof(char32_t) + kWideSlack;
-    if (!wideRoom_ && (wide_ || data_.capacity() > 2 * width)) {
+    // The new line gets room for a row in the form the old one had: a slot that held a line
+    // beyond Latin is likely to take another in such a text, and with a wide row's room Widen
+    // works in it instead of allocating. Room far beyond a row (a long line before a resize)
+    // goes back.
+    constexpr std::size_t kSlack = 16 * sizeof(char32_t);
+    const std::size_t wanted = wide_ ? width * sizeof(char32_t) : width;
+    if (data_.capacity() < wanted || data_.capacity() > width * sizeof(char32_t) + kSlack) {
         data_.Release();
     }
     // The runs' room stays (Finish fitted it to the line's runs), as the next line of a
@@ -351,11 +349,14 @@ void ScreenLine::Reuse(std::int32_t keep) {
     wide_ = false;
     data_.Clear();
     runs_.clear();
-    marks_.reset();
-    // Room for a full row at once, so that a line of text grows in one step, not in several.
-    if (data_.capacity() < width) {
-        data_.Extend(width);
+    if (marks_) {
+        marks_->clear();  // the room stays: text with marks has them on line after line
     }
+    // Room for a full row at once, so that a line of text grows in one step, not in several.
+    if (data_.capacity() < wanted) {
+        data_.Extend(wanted);
+    }
+    wideRoom_ = data_.capacity() >= width * sizeof(char32_t);
     wrapped = false;
     blankTail = true;
 }
@@ -364,7 +365,9 @@ void ScreenLine::Finish() {
     // A line a little shorter than its room keeps it, as the slot is reused for a row of text;
     // a short one gives it back.
     constexpr std::size_t kCharSlack = 16;
-    constexpr std::size_t kRunSlack = 2;
+    // Runs are kept with some room: the slot's next line, coloured as this one, then needs no
+    // new room of its own.
+    constexpr std::size_t kRunSlack = 8;
     if (data_.capacity() > data_.size() + (wide_ ? kCharSlack * sizeof(char32_t) : kCharSlack)) {
         data_.Fit(0);
     }

@@ -98,7 +98,7 @@ public:
     std::u32string_view MarksAt(std::int32_t column) const;
     // Joins `mark` to the stored cell `column` unless it holds kMaxMarks already.
     void AddMark(std::int32_t column, char32_t mark);
-    bool HasMarks() const { return marks_ != nullptr; }
+    bool HasMarks() const { return marks_ && !marks_->empty(); }
 
     // Writes `n` characters from column `column` in one style; the cells up to it are stored
     // (as blanks or never-written cells, as the tail reads) if they were not.
@@ -120,6 +120,31 @@ public:
         }
         // On a line with cells the last run covers at least one before `column`, so a new style
         // is a new run.
+        if (runs_.empty() || !(runs_.back().style == style)) {
+            AddRun(column, style);
+        }
+    }
+    // As Write, for cells of which one is above U+00FF when `beyondLatin`. Inline for text
+    // appended to the end of the line, as in WriteAscii.
+    void WriteCells(std::int32_t column, const char32_t* cells, std::size_t n, bool beyondLatin,
+                    const Style& style) {
+        if (column != Size()) {
+            Write(column, cells, n, style);
+            return;
+        }
+        if (beyondLatin && !wide_) {
+            Widen();
+        }
+        if (wide_) {
+            std::memcpy(data_.Extend(n * sizeof(char32_t)), cells, n * sizeof(char32_t));
+            data_.Commit(n * sizeof(char32_t));
+        } else {
+            std::uint8_t* out = data_.Extend(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = static_cast<std::uint8_t>(cells[i]);
+            }
+            data_.Commit(n);
+        }
         if (runs_.empty() || !(runs_.back().style == style)) {
             AddRun(column, style);
         }
@@ -179,7 +204,7 @@ private:
     };
 
     bool wide_ = false;
-    bool wideRoom_ = false;  // data_'s room is a reused wide line's, large enough to widen in
+    bool wideRoom_ = false;  // data_ has room for a wide row, for Widen to work in
     LineBytes data_;         // the characters, one or (wide_) four bytes each
     std::vector<Run> runs_;  // empty exactly when data_ is; the first starts at 0
     std::unique_ptr<std::vector<Marks>> marks_;  // by column; none on nearly every line
@@ -285,6 +310,23 @@ public:
         }
     }
     void WriteChar(std::uint8_t byte) { WriteAscii(&byte, 1); }
+    // The cells left on the cursor's row; 0 or less after a narrowing resize left the cursor
+    // past the edge.
+    std::int32_t RoomOnRow() const { return lastColumn_ - cursorColumn_ + 1; }
+    // Writes cells already laid out for the cursor's row (at most RoomOnRow() of them): each
+    // wide character followed by its kContinuation, no character of no width. `beyondLatin`:
+    // one of them is above U+00FF.
+    void WriteCells(const char32_t* cells, std::size_t n, bool beyondLatin) {
+        ContinueWrappedLine();
+        ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].WriteCells(cursorColumn_, cells, n,
+                                                                         beyondLatin, style_);
+        cursorColumn_ += static_cast<std::int32_t>(n);
+        if (cursorColumn_ > lastColumn_) {
+            const std::int32_t full = LiveLine(cursorRow_);
+            Advance();
+            wrappedLine_ = full;
+        }
+    }
     // Writes characters at the cursor in the current style, each as wide as text::CellWidth
     // says: a wide character takes two cells and moves to the next row first when only the
     // last column is left; a character of no width joins the cell before the cursor (on the row

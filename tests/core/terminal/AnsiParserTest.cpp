@@ -190,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "b\ufffd(c\ufffd"
                     "d\ufffd"},
                    CellPosition{0, 9}},
+        // Bytes no character starts with, in the middle of text: each is one U+FFFD and the
+        // character after it is read anew.
+        StreamCase{"StrayBytesInsideTextAreReplacedOneEach",
+                   {"\x80"
+                    "abcd\xf5wxyz\xc1\xbf\xe0\x80\x80\xe4\xb8\xad!"},
+                   {"\ufffd"
+                    "abcd\ufffdwxyz\ufffd\ufffd\ufffd\ufffd\ufffd\u4e2d!"}},
         // Overlong forms, surrogates and values past U+10FFFF: one U+FFFD for each byte that
         // cannot start or continue a well-formed character.
         StreamCase{"OverlongSurrogateAndTooLargeAreReplaced",

@@ -133,6 +133,9 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
                 // going through the states; only a sequence cut off by the chunk's end waits.
                 if (p < end && *p == '[') {
                     ++p;
+                    if (QuickSetAttributes(p, end)) {
+                        break;
+                    }
                     p = ReadParameters(p, end);
                     if (p == end) {
                         state_ = State::ControlSequence;
@@ -382,6 +385,128 @@ std::optional<std::uint32_t> AnsiParser::ExtendedColor(std::size_t first, std::s
     return std::nullopt;
 }
 
+namespace {
+
+// What one code of ESC [ ... m other than 38, 48 and 58 does to the style; `alone`: it is the
+// sequence's only element. One switch, as a table of jumps: a colour change is one or two codes
+// among a handful of bytes, and there are many of them in coloured text.
+void ApplyCode(Style& style, std::int32_t v, bool alone, std::uint8_t defaultColor,
+               const Style& saved) {
+    switch (v) {
+        case -1:
+            ClearBright(style);
+            break;
+        case 0:
+            if (alone) {
+                style = Style::FromAttribute(defaultColor);
+            } else {
+                // Among other codes 0 keeps the colours: it takes bold and the other flags
+                // away, but reverse, which the 8-bit attribute held in the background, stays.
+                style.flags &= Style::kReverse;
+                if (style.fg >= 8 && style.fg < 16) {
+                    style.fg -= 8;
+                }
+            }
+            break;
+        case 30:
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+        case 36:
+        case 37:
+            style.fg = static_cast<std::uint32_t>(v - 30);
+            break;
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+            // The bright half of the background stays, as bit 7 of the 8-bit attribute did.
+            style.bg =
+                (style.bg >= 8 && style.bg < 16 ? 8u : 0u) + static_cast<std::uint32_t>(v - 40);
+            break;
+        case 90:
+        case 91:
+        case 92:
+        case 93:
+        case 94:
+        case 95:
+        case 96:
+        case 97:
+            style.fg = static_cast<std::uint32_t>(v - 90 + 8);
+            break;
+        case 100:
+        case 101:
+        case 102:
+        case 103:
+        case 104:
+        case 105:
+        case 106:
+        case 107:
+            style.bg = static_cast<std::uint32_t>(v - 100 + 8);
+            break;
+        case 1:
+            SetFlag(style, Style::kBold, true);
+            break;
+        case 2:
+            SetFlag(style, Style::kFaint, true);
+            break;
+        case 3:
+            SetFlag(style, Style::kItalic, true);
+            break;
+        case 4:
+        case 21:  // double underline, drawn as a single one
+            SetFlag(style, Style::kUnderline, true);
+            break;
+        case 5:
+        case 6:
+            SetFlag(style, Style::kBlink, true);
+            break;
+        case 7:
+            SetFlag(style, Style::kReverse, true);
+            break;
+        case 9:
+            SetFlag(style, Style::kStrike, true);
+            break;
+        case 22:
+            SetFlag(style, Style::kBold | Style::kFaint, false);
+            break;
+        case 23:
+            SetFlag(style, Style::kItalic, false);
+            break;
+        case 24:
+            SetFlag(style, Style::kUnderline, false);
+            break;
+        case 25:
+            SetFlag(style, Style::kBlink, false);
+            break;
+        case 27:
+            SetFlag(style, Style::kReverse, false);
+            break;
+        case 29:
+            SetFlag(style, Style::kStrike, false);
+            break;
+        case 39:
+            style.fg = 7;
+            break;
+        case 49:
+            style.bg = 0;
+            break;
+        case 999:
+            style = saved;
+            break;
+        default:
+            break;  // 8 and 28 (concealed text) among them: shown as usual
+    }
+}
+
+}  // namespace
+
 void AnsiParser::SetAttributes() {
     Style style = screen_.CurrentStyle();
     if (ParamStringEmpty()) {
@@ -399,149 +524,98 @@ void AnsiParser::SetAttributes() {
         const bool colonForm = next > i + 1;
         const std::size_t at = i;
         i = next;
-        if (colonForm && v != 38 && v != 48 && v != 58) {
+        if (v == 38 || v == 48 || v == 58) {
+            if (!colonForm) {
+                // 5;n or 2;r;g;b follow as plain elements: take as many as the form needs, so
+                // that a bad colour is dropped whole and the codes after it still count.
+                const std::int32_t mode = i < n ? params_[i] : -1;
+                const std::size_t needs = mode == 5 ? 2 : mode == 2 ? 4 : 1;
+                i = std::min(at + 1 + needs, n);
+            }
+            if (const auto color =
+                    i > at + 1 ? ExtendedColor(at + 1, i, colonForm) : std::nullopt) {
+                if (v == 38) {
+                    style.fg = *color;
+                } else if (v == 48) {
+                    style.bg = *color;
+                }  // 58 is the underline colour, which this terminal does not draw
+            }
+        } else if (colonForm) {
             // A code with sub-parameters this terminal does not know, or 4:n, the underline
             // style: any style but 0 is drawn as a plain underline.
             if (v == 4) {
                 SetFlag(style, Style::kUnderline, params_[at + 1] != 0);
             }
-            continue;
-        }
-        // One switch, as a table of jumps: a colour change is one or two codes among a handful
-        // of bytes, and there are many of them in coloured text.
-        switch (v) {
-            case -1:
-                ClearBright(style);
-                break;
-            case 0:
-                if (paramCount_ == 1) {
-                    style = Style::FromAttribute(defaultColor_);
-                } else {
-                    // Among other codes 0 keeps the colours: it takes bold and the other flags
-                    // away, but reverse, which the 8-bit attribute held in the background, stays.
-                    style.flags &= Style::kReverse;
-                    if (style.fg >= 8 && style.fg < 16) {
-                        style.fg -= 8;
-                    }
-                }
-                break;
-            case 30:
-            case 31:
-            case 32:
-            case 33:
-            case 34:
-            case 35:
-            case 36:
-            case 37:
-                style.fg = static_cast<std::uint32_t>(v - 30);
-                break;
-            case 40:
-            case 41:
-            case 42:
-            case 43:
-            case 44:
-            case 45:
-            case 46:
-            case 47:
-                // The bright half of the background stays, as bit 7 of the 8-bit attribute did.
-                style.bg =
-                    (style.bg >= 8 && style.bg < 16 ? 8u : 0u) + static_cast<std::uint32_t>(v - 40);
-                break;
-            case 90:
-            case 91:
-            case 92:
-            case 93:
-            case 94:
-            case 95:
-            case 96:
-            case 97:
-                style.fg = static_cast<std::uint32_t>(v - 90 + 8);
-                break;
-            case 100:
-            case 101:
-            case 102:
-            case 103:
-            case 104:
-            case 105:
-            case 106:
-            case 107:
-                style.bg = static_cast<std::uint32_t>(v - 100 + 8);
-                break;
-            case 38:
-            case 48:
-            case 58: {
-                if (!colonForm) {
-                    // 5;n or 2;r;g;b follow as plain elements: take as many as the form needs,
-                    // so that a bad colour is dropped whole and the codes after it still count.
-                    const std::int32_t mode = i < n ? params_[i] : -1;
-                    const std::size_t needs = mode == 5 ? 2 : mode == 2 ? 4 : 1;
-                    i = std::min(at + 1 + needs, n);
-                }
-                if (const auto color =
-                        i > at + 1 ? ExtendedColor(at + 1, i, colonForm) : std::nullopt) {
-                    if (v == 38) {
-                        style.fg = *color;
-                    } else if (v == 48) {
-                        style.bg = *color;
-                    }  // 58 is the underline colour, which this terminal does not draw
-                }
-                break;
-            }
-            case 1:
-                SetFlag(style, Style::kBold, true);
-                break;
-            case 2:
-                SetFlag(style, Style::kFaint, true);
-                break;
-            case 3:
-                SetFlag(style, Style::kItalic, true);
-                break;
-            case 4:
-            case 21:  // double underline, drawn as a single one
-                SetFlag(style, Style::kUnderline, true);
-                break;
-            case 5:
-            case 6:
-                SetFlag(style, Style::kBlink, true);
-                break;
-            case 7:
-                SetFlag(style, Style::kReverse, true);
-                break;
-            case 9:
-                SetFlag(style, Style::kStrike, true);
-                break;
-            case 22:
-                SetFlag(style, Style::kBold | Style::kFaint, false);
-                break;
-            case 23:
-                SetFlag(style, Style::kItalic, false);
-                break;
-            case 24:
-                SetFlag(style, Style::kUnderline, false);
-                break;
-            case 25:
-                SetFlag(style, Style::kBlink, false);
-                break;
-            case 27:
-                SetFlag(style, Style::kReverse, false);
-                break;
-            case 29:
-                SetFlag(style, Style::kStrike, false);
-                break;
-            case 39:
-                style.fg = 7;
-                break;
-            case 49:
-                style.bg = 0;
-                break;
-            case 999:
-                style = screen_.SavedStyle();
-                break;
-            default:
-                break;  // 8 and 28 (concealed text) among them: shown as usual
+        } else {
+            ApplyCode(style, v, paramCount_ == 1, defaultColor_, screen_.SavedStyle());
         }
     }
     screen_.SetStyle(style);
+}
+
+bool AnsiParser::QuickSetAttributes(const std::uint8_t*& p, const std::uint8_t* end) {
+    const std::uint8_t* q = p;
+    Style style = screen_.CurrentStyle();
+    // A number of one to three digits at q, moved past; false for none or a longer one.
+    std::int32_t v = 0;
+    auto number = [&q, end](std::int32_t& value) {
+        const auto digit = [](std::uint8_t b) { return static_cast<std::uint32_t>(b) - '0'; };
+        if (q == end || digit(*q) > 9) {
+            return false;
+        }
+        value = static_cast<std::int32_t>(digit(*q++));
+        for (int more = 0; more < 2 && q < end && digit(*q) <= 9; ++more) {
+            value = value * 10 + static_cast<std::int32_t>(digit(*q++));
+        }
+        return q == end || digit(*q) > 9;
+    };
+    auto separated = [&q, end, &number](std::int32_t& value) {
+        return q < end && *q++ == ';' && number(value) && value <= 255;
+    };
+    if (q < end && *q == 'm') {
+        ClearBright(style);  // ESC [ m
+    } else {
+        for (bool first = true;; first = false) {
+            if (!number(v)) {
+                return false;
+            }
+            if (v == 38 || v == 48) {
+                std::int32_t mode = 0;
+                std::int32_t r = 0;
+                std::int32_t g = 0;
+                std::int32_t b = 0;
+                if (!separated(mode)) {
+                    return false;
+                }
+                std::uint32_t color = 0;
+                if (mode == 5 && separated(r)) {
+                    color = static_cast<std::uint32_t>(r);
+                } else if (mode == 2 && separated(r) && separated(g) && separated(b)) {
+                    color = Style::TrueColor(static_cast<std::uint32_t>(r),
+                                             static_cast<std::uint32_t>(g),
+                                             static_cast<std::uint32_t>(b));
+                } else {
+                    return false;
+                }
+                (v == 38 ? style.fg : style.bg) = color;
+            } else if (v == 58) {
+                return false;
+            } else {
+                ApplyCode(style, v, first && q < end && *q == 'm', defaultColor_,
+                          screen_.SavedStyle());
+            }
+            if (q == end || *q != ';') {
+                break;
+            }
+            ++q;
+        }
+        if (q == end || *q != 'm') {
+            return false;
+        }
+    }
+    screen_.SetStyle(style);
+    p = q + 1;
+    return true;
 }
 
 void AnsiParser::MoveCursor(std::uint8_t final) {

@@ -171,6 +171,11 @@ private:
     bool ParamStringEmpty() const { return paramCount_ == 1 && params_[0] < 0; }
     void ExecuteControlSequence(std::uint8_t final);
     void SetAttributes();
+    // Carries out an ESC [ ... m of plain codes and 38/48 colours whose bytes from `p` (after
+    // the "[") to its "m" are all in this chunk, in one pass without the parameter array, and
+    // moves `p` past it; false, changing nothing, for any other sequence, which then takes the
+    // general way. Most of coloured text's sequences are such.
+    bool QuickSetAttributes(const std::uint8_t*& p, const std::uint8_t* end);
     // Element `i` was joined to the one before it by ":" (ITU T.416 sub-parameters).
     bool IsSubParameter(std::size_t i) const { return ((subMask_ >> i) & 1u) != 0; }
     // The colour of 38/48 with its arguments from element `first` (the 5 or 2) to `end`,

@@ -575,8 +575,9 @@ bool AnsiParser::QuickSetAttributes(const std::uint8_t*& p, const std::uint8_t* 
     if (q < end && *q == 'm') {
         ClearBright(style);  // ESC [ m
     } else {
-        for (bool first = true;; first = false) {
-            if (!number(v)) {
+        // Elements past the parameter limit count for nothing: the general way knows them.
+        for (std::size_t element = 0;; ++element) {
+            if (element >= kMaxParameters || !number(v)) {
                 return false;
             }
             if (v == 38 || v == 48) {
@@ -590,18 +591,23 @@ bool AnsiParser::QuickSetAttributes(const std::uint8_t*& p, const std::uint8_t* 
                 std::uint32_t color = 0;
                 if (mode == 5 && separated(r)) {
                     color = static_cast<std::uint32_t>(r);
+                    element += 2;
                 } else if (mode == 2 && separated(r) && separated(g) && separated(b)) {
+                    element += 4;
                     color = Style::TrueColor(static_cast<std::uint32_t>(r),
                                              static_cast<std::uint32_t>(g),
                                              static_cast<std::uint32_t>(b));
                 } else {
                     return false;
                 }
+                if (element >= kMaxParameters) {
+                    return false;  // the colour's last element is past the limit
+                }
                 (v == 38 ? style.fg : style.bg) = color;
             } else if (v == 58) {
                 return false;
             } else {
-                ApplyCode(style, v, first && q < end && *q == 'm', defaultColor_,
+                ApplyCode(style, v, element == 0 && q < end && *q == 'm', defaultColor_,
                           screen_.SavedStyle());
             }
             if (q == end || *q != ';') {

@@ -266,7 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
                     }() +
                     "32;33mX"},
                    {},
-                   {"02"}}),
+                   {"02"}},
+        // A 256-colour change whose number is the 33rd element is dropped whole; the 31 codes
+        // before it (red after green) still count.
+        StreamCase{"ColourPastTheBoundIsDropped",
+                   {"\x1b[" + Repeat("32;", 29) + "31;38;5;12mX"},
+                   {},
+                   {"01"}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(StreamParserScroll, NewLinesPushTopRowIntoHistory) {

@@ -154,14 +154,16 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
 
 namespace {
 
-// What the first byte of a UTF-8 sequence says about it: its length (0 for a byte no
-// well-formed sequence starts with: continuation bytes, C0 and C1, F5 and above), the bits of
-// it the character takes, the shift that drops the bits of the bytes beyond the length, the top
-// two bits of each continuation byte it needs (which must read 10), and the smallest character
-// of that length, below which the sequence is an overlong form.
+// What the first byte of a UTF-8 sequence says about it (RFC 3629): its length, the bits of it
+// the character takes, the shift that drops the bits of the bytes beyond the length, the range
+// the second byte must lie in (which also rules out overlong forms, surrogates and values past
+// U+10FFFF, as they all show in the first two bytes) and the top two bits of the third and fourth
+// bytes where the length takes them, which must read 10. A byte no well-formed sequence starts
+// with, and a control byte the ground state acts on, has a second-byte range nothing lies in.
 struct Lead {
+    std::uint32_t secondFrom = 0x100;  // the range is secondFrom..secondFrom + secondSpan
+    std::uint32_t secondSpan = 0;
     std::uint32_t tails = 0;
-    char32_t shortest = 0x110000;  // beyond Unicode: no sequence of this lead is valid
     std::uint8_t length = 0;
     std::uint8_t bits = 0;
     std::uint8_t shift = 0;
@@ -169,16 +171,19 @@ struct Lead {
 
 constexpr std::array<Lead, 256> kLeads = [] {
     std::array<Lead, 256> t{};
+    auto lead = [](std::uint32_t from, std::uint32_t to, std::uint32_t tails, std::uint8_t length,
+                   std::uint8_t bits, std::uint8_t shift) {
+        return Lead{from, to - from, tails, length, bits, shift};
+    };
     for (std::size_t b = 0; b < 256; ++b) {
-        Lead& lead = t[b];
         if (b < 0x80) {
-            lead = {0, 0, 1, 0x7F, 18};
+            t[b] = kSpecial[b] ? Lead{} : lead(0, 0xFF, 0, 1, 0x7F, 18);
         } else if (b >= 0xC2 && b < 0xE0) {
-            lead = {0x0000C000u, 0x80, 2, 0x1F, 12};
+            t[b] = lead(0x80, 0xBF, 0, 2, 0x1F, 12);
         } else if (b >= 0xE0 && b < 0xF0) {
-            lead = {0x00C0C000u, 0x800, 3, 0x0F, 6};
+            t[b] = lead(b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF, 0x00C00000u, 3, 0x0F, 6);
         } else if (b >= 0xF0 && b < 0xF5) {
-            lead = {0xC0C0C000u, 0x10000, 4, 0x07, 0};
+            t[b] = lead(b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF, 0xC0C00000u, 4, 0x07, 0);
         }
     }
     return t;
@@ -187,7 +192,7 @@ constexpr std::array<Lead, 256> kLeads = [] {
 struct Decoded {
     char32_t c;
     std::uint32_t length;
-    bool valid;  // a well-formed sequence (RFC 3629) of `length` bytes
+    bool valid;  // a well-formed sequence of `length` bytes, not a byte of kSpecial
 };
 
 // The character at `p`, with four bytes readable there, without a branch on its length: the
@@ -202,10 +207,8 @@ inline Decoded DecodeWithoutBranches(const std::uint8_t* p) {
     const char32_t c =
         (((b0 & lead.bits) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F)) >>
         lead.shift;
-    const std::uint32_t word = b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
-    const bool tailsRight = ((word ^ 0x80808000u) & lead.tails) == 0;
-    const bool valid =
-        tailsRight & (c >= lead.shortest) & (c - 0xD800u > 0x7FFu) & (c <= 0x10FFFFu);
+    const std::uint32_t tails = ((b2 << 16) | (b3 << 24)) ^ 0x80800000u;
+    const bool valid = (b1 - lead.secondFrom <= lead.secondSpan) & ((tails & lead.tails) == 0);
     return {c, lead.length, valid};
 }
 
@@ -229,19 +232,25 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
         out += upTo - copied;
         copied = upTo;
     };
+    // The fast loop stops at the next control byte without decoding it: nearly every run ends
+    // at the ESC of a colour change.
+    const std::uint8_t* control = FindControl(p, stop);
     while (p < stop) {
+        if (p > control) {
+            control = FindControl(p, stop);  // a control byte written as text was passed
+        }
         const std::int32_t room = screen_.RoomOnRow();
         std::size_t k = 0;
         char32_t all = 0;
         if (room > 0) {
             const auto limit = static_cast<std::size_t>(room);
-            while (stop - p >= 4) {
+            while (p < control && stop - p >= 4) {
                 const Decoded d = DecodeWithoutBranches(p);
                 auto width = static_cast<std::size_t>(text::CellWidthIn(widths, d.c & 0x1FFFF));
                 if (d.c >= text::kWidthTableEnd) {
                     width = static_cast<std::size_t>(text::CellWidth(d.c));
                 }
-                if (!d.valid | (width == 0) | (k + width > limit) | kSpecial[*p]) {
+                if (!d.valid | (width == 0) | (k + width > limit)) {
                     break;
                 }
                 cells[k] = d.c;
@@ -259,7 +268,7 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
             if (kSpecial[*p]) {
                 break;
             }
-            const char32_t c = *p++;  // among the chunk's last three bytes
+            const char32_t c = *p++;  // a control byte written as text, or near the end
             screen_.WriteChars(&c, 1);
             continue;
         }

@@ -43,7 +43,7 @@ public:
         // ESC or the character start a previous chunk ended with: it goes straight into a buffer
         // of that size, without the checks of one append a piece, and is appended from there.
         if (bytes.size() < kShortChunk) {
-            char buffer[3 * kShortChunk + kCarried];
+            char buffer[3 * kShortChunk + kCarried + kCopySlack];
             char* out = buffer;
             ParseInto(p, end, out);
             text.append(buffer, static_cast<std::size_t>(out - buffer));
@@ -58,6 +58,8 @@ private:
     // What a chunk may add to its own text from the chunk before: an ESC, or a character's start
     // that turns out malformed (U+FFFD) or whole (four bytes).
     static constexpr std::size_t kCarried = 8;
+    // Past the text's largest size, so that a short run is copied as sixteen bytes at once.
+    static constexpr std::size_t kCopySlack = 16;
 
     // A long chunk's share of the input parsed at once: its text fits a buffer on the stack.
     static constexpr std::size_t kSlice = 4096;

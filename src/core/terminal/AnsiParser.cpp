@@ -29,6 +29,15 @@ constexpr std::array<bool, 256> kSpecial = [] {
     return t;
 }();
 
+// Control bytes the ground state does not act on (NUL, BEL and the like): written as text.
+constexpr std::array<bool, 256> kWrittenControl = [] {
+    std::array<bool, 256> t{};
+    for (std::size_t b = 0; b < 0x20; ++b) {
+        t[b] = !kSpecial[b];
+    }
+    return t;
+}();
+
 // The character of a two-byte sequence (lead C2..DF) or a three-byte one whose lead allows any
 // continuation second (E1..EC, EE, EF) when all its bytes are there, else 0: the other leads and
 // a cut-off or malformed sequence are left to text::DecodeUtf8Step.
@@ -97,7 +106,7 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
         p = FindControlOrHigh(p, end);
         // The control bytes the ground state does not act on (NUL, BEL and the like) are written
         // as they are, as part of the run.
-        while (p < end && *p < 0x20 && !kSpecial[*p]) {
+        while (p < end && kWrittenControl[*p]) {
             p = FindControlOrHigh(p + 1, end);
         }
         if (p < end && *p >= 0x80) {
@@ -569,8 +578,8 @@ void AnsiParser::SetAttributes() {
     screen_.SetStyle(style);
 }
 
-// Inlined into the ground-state scan, which calls it for every colour change: the call's cost
-// and its register saves cost a fifteenth of the whole.
+// Inlined into the ground-state scan, which calls it for every colour change: calling it cost
+// a fifteenth of the whole.
 [[gnu::always_inline]] inline bool AnsiParser::QuickSetAttributes(const std::uint8_t*& p,
                                                                   const std::uint8_t* end) {
     const std::uint8_t* q = p;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace kestrune::text {
 
@@ -20,14 +21,14 @@ int WidthFromUnicodeData(char32_t c) {
     return width >= 2 ? 2 : width;
 }
 
-using Widths = std::array<std::uint8_t, kWidthTableEnd / 4>;
+using Widths = std::array<std::uint8_t, kWidthTableEnd>;
 
-Widths MakeWidths() {
-    Widths widths{};
+// On the heap: too large for a thread's stack to carry on the way.
+std::unique_ptr<const Widths> MakeWidths() {
+    auto widths = std::make_unique<Widths>();
     for (char32_t c = 0; c < kWidthTableEnd; ++c) {
         // Below the combining marks every character is narrow, control characters included.
-        const auto width = c < 0x300 ? 1u : static_cast<unsigned>(WidthFromUnicodeData(c));
-        widths[c / 4] = static_cast<std::uint8_t>(widths[c / 4] | (width << (2 * (c % 4))));
+        (*widths)[c] = static_cast<std::uint8_t>(c < 0x300 ? 1 : WidthFromUnicodeData(c));
     }
     return widths;
 }
@@ -35,8 +36,8 @@ Widths MakeWidths() {
 }  // namespace
 
 const std::uint8_t* WidthTable() {
-    static const Widths widths = MakeWidths();
-    return widths.data();
+    static const std::unique_ptr<const Widths> widths = MakeWidths();
+    return widths->data();
 }
 
 int CellWidthBeyondLatin(char32_t c) {

@@ -10,14 +10,15 @@ namespace kestrune::text {
 // emoji are, so that nearly every character a game sends is one look-up.
 inline constexpr char32_t kWidthTableEnd = 0x20000;
 
-// The widths of the characters below kWidthTableEnd, two bits each (32 KB), made once from the
-// Unicode data, whose own look-up costs several table steps a character.
+// The widths of the characters below kWidthTableEnd, a byte each (128 KB, of which text touches
+// a few lines), made once from the Unicode data, whose own look-up costs several table steps a
+// character.
 const std::uint8_t* WidthTable();
 
 // A character's width from WidthTable(), for a loop that looks up many: `c` below
 // kWidthTableEnd.
 inline int CellWidthIn(const std::uint8_t* table, char32_t c) {
-    return (table[c >> 2] >> (2 * (c & 3))) & 3;
+    return table[c];
 }
 
 // The width of a character from U+0300 on; CellWidth's slow half.

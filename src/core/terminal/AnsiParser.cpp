@@ -180,16 +180,16 @@ struct Lead {
     std::uint32_t secondFrom = 0x100;  // the range is secondFrom..secondFrom + secondSpan
     std::uint32_t secondSpan = 0;
     std::uint32_t tails = 0;
+    std::uint32_t bits = 0;  // of the four bytes, first in the top byte: the character's bits
     std::uint8_t length = 0;
-    std::uint8_t bits = 0;
     std::uint8_t shift = 0;
 };
 
 constexpr std::array<Lead, 256> kLeads = [] {
     std::array<Lead, 256> t{};
     auto lead = [](std::uint32_t from, std::uint32_t to, std::uint32_t tails, std::uint8_t length,
-                   std::uint8_t bits, std::uint8_t shift) {
-        return Lead{from, to - from, tails, length, bits, shift};
+                   std::uint32_t firstBits, std::uint8_t shift) {
+        return Lead{from, to - from, tails, (firstBits << 24) | 0x3F3F3Fu, length, shift};
     };
     for (std::size_t b = 0; b < 256; ++b) {
         if (b < 0x80) {
@@ -215,16 +215,17 @@ struct Decoded {
 // bits of all four bytes are put together and those beyond the length shifted out, so that text
 // mixing ASCII with two-, three- and four-byte characters at random costs no mispredicted jumps.
 inline Decoded DecodeWithoutBranches(const std::uint8_t* p) {
-    const std::uint32_t b0 = p[0];
-    const std::uint32_t b1 = p[1];
-    const std::uint32_t b2 = p[2];
-    const std::uint32_t b3 = p[3];
-    const Lead& lead = kLeads[b0];
-    const char32_t c =
-        (((b0 & lead.bits) << 18) | ((b1 & 0x3F) << 12) | ((b2 & 0x3F) << 6) | (b3 & 0x3F)) >>
-        lead.shift;
-    const std::uint32_t tails = ((b2 << 16) | (b3 << 24)) ^ 0x80800000u;
-    const bool valid = (b1 - lead.secondFrom <= lead.secondSpan) & ((tails & lead.tails) == 0);
+    const std::uint32_t word = p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+                               (std::uint32_t{p[3]} << 24);
+    const Lead& lead = kLeads[word & 0xFF];
+    // The bytes in reading order, first on top, with only the character's bits of each; their
+    // six-bit groups pushed together pairwise, then the pairs.
+    const std::uint32_t bits = __builtin_bswap32(word) & lead.bits;
+    const std::uint32_t pairs = ((bits & 0xFF00FF00u) >> 2) | (bits & 0x00FF00FFu);
+    const char32_t c = (((pairs & 0xFFFF0000u) >> 4) | (pairs & 0xFFFFu)) >> lead.shift;
+    const std::uint32_t second = (word >> 8) & 0xFF;
+    const bool valid =
+        (second - lead.secondFrom <= lead.secondSpan) & (((word ^ 0x80800000u) & lead.tails) == 0);
     return {c, lead.length, valid};
 }
 
@@ -260,7 +261,9 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
         char32_t all = 0;
         if (room > 0) {
             const auto limit = static_cast<std::size_t>(room);
-            while (p < control && stop - p >= 4) {
+            // Four bytes are read at each character.
+            const std::uint8_t* fastEnd = stop - p >= 4 ? std::min(control, stop - 3) : p;
+            while (p < fastEnd) {
                 const Decoded d = DecodeWithoutBranches(p);
                 auto width = static_cast<std::size_t>(text::CellWidthIn(widths, d.c & 0x1FFFF));
                 if (d.c >= text::kWidthTableEnd) {

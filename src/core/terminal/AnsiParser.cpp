@@ -264,6 +264,20 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
             // Four bytes are read at each character.
             const std::uint8_t* fastEnd = stop - p >= 4 ? std::min(control, stop - 3) : p;
             while (p < fastEnd) {
+                // Four printable ASCII characters at once: most languages' text has stretches
+                // of them between the letters beyond ASCII.
+                const std::uint32_t four = p[0] | (std::uint32_t{p[1]} << 8) |
+                                           (std::uint32_t{p[2]} << 16) |
+                                           (std::uint32_t{p[3]} << 24);
+                if (((four | (four - 0x20202020u)) & 0x80808080u) == 0 && k + 4 <= limit) {
+                    cells[k] = p[0];
+                    cells[k + 1] = p[1];
+                    cells[k + 2] = p[2];
+                    cells[k + 3] = p[3];
+                    k += 4;
+                    p += 4;
+                    continue;
+                }
                 const Decoded d = DecodeWithoutBranches(p);
                 auto width = static_cast<std::size_t>(text::CellWidthIn(widths, d.c & 0x1FFFF));
                 if (d.c >= text::kWidthTableEnd) {

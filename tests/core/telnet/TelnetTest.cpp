@@ -440,11 +440,13 @@ TEST(TelnetCharset, AcceptsUtf8WhenTheSessionMayUseIt) {
         bool agreed;
     };
     const Case cases[] = {
-        {"auto", standard, Sub({42, REQUEST}, ";ISO-8859-1;utf-8"), Sub({42, ACCEPTED}, "utf-8"), true},
+        {"auto", standard, Sub({42, REQUEST}, ";ISO-8859-1;utf-8"), Sub({42, ACCEPTED}, "utf-8"),
+         true},
         {"utf-8", utf8, Sub({42, REQUEST}, " UTF-8"), Sub({42, ACCEPTED}, "UTF-8"), true},
         {"fixed", fixed, Sub({42, REQUEST}, ";UTF-8"), Sub({42, REJECTED}), false},
         {"none we know", standard, Sub({42, REQUEST}, ";KOI8-R;CP437"), Sub({42, REJECTED}), false},
-        {"ttable", standard, Sub({42, REQUEST}, "[TTABLE]\x01;UTF8"), Sub({42, ACCEPTED}, "UTF8"), true},
+        {"ttable", standard, Sub({42, REQUEST}, "[TTABLE]\x01;UTF8"), Sub({42, ACCEPTED}, "UTF8"),
+         true},
         {"empty", standard, Sub({42, REQUEST}), Sub({42, REJECTED}), false},
         {"table sent", standard, Sub({42, TTABLE_IS}, "\x01x"), Sub({42, TTABLE_REJECTED}), false},
     };

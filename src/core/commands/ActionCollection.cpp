@@ -46,10 +46,9 @@ std::size_t characters(std::string_view text) {
 
 }  // namespace
 
-void ActionCollection::AppendToBuffer(const std::string& t) {
+void ActionCollection::AppendToBuffer(std::string_view text) {
     // The buffer holds the last kBufferSize characters: a character of UTF-8 takes one to four
     // bytes, so its byte size varies, and no character is ever cut.
-    std::string_view text = t;
     const auto limit = static_cast<std::size_t>(kBufferSize);
     std::size_t count = 0;
     if (text.size() > limit) {
@@ -62,7 +61,8 @@ void ActionCollection::AppendToBuffer(const std::string& t) {
     } else {
         count = characters(text);
     }
-    const std::size_t dropped = firstCharacters(buffer_, count);
+    // The buffer holds no more than `limit` characters: that many new ones replace it all.
+    const std::size_t dropped = count >= limit ? buffer_.size() : firstCharacters(buffer_, count);
     buffer_.erase(0, dropped);
     buffer_.append(text);
 
@@ -74,7 +74,7 @@ void ActionCollection::AppendToBuffer(const std::string& t) {
     }
 }
 
-void ActionCollection::Evaluate(const std::string& text) {
+void ActionCollection::Evaluate(std::string_view text) {
     const std::int64_t before = appended_;
     AppendToBuffer(text);
     const auto added = static_cast<std::size_t>(appended_ - before);

@@ -1,6 +1,8 @@
 #include "base/text/Encoding.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/text/Utf.h"
 #include "base/text/Windows1252.h"
@@ -34,6 +36,25 @@ constexpr std::array<char32_t, 128> kCp437High = {
 };
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The end of the run of ASCII bytes that starts at `from`: eight bytes at a time while no byte of
+// the eight has its high bit set, then byte by byte. Most of a MUD's text is such runs.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    const char* data = bytes.data();
+    std::size_t i = from;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(data[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
 
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0u) == 0x80u;
@@ -139,10 +160,7 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
     std::size_t i = 0;
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     while (i < bytes.size()) {
-        // ASCII runs are most of a MUD's text.
-        while (i < bytes.size() && at(i) < 0x80) {
-            ++i;
-        }
+        i = AsciiRunEnd(bytes, i);
         if (i == bytes.size()) {
             break;
         }
@@ -189,12 +207,15 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
 }
 
 void SessionDecoder::DecodeSingleByte(std::string_view bytes, std::string& out) const {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out.push_back(c);
-            continue;
+    out.reserve(out.size() + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t runEnd = AsciiRunEnd(bytes, i);
+        out.append(bytes.substr(i, runEnd - i));  // ASCII is the same in every code page here
+        if (runEnd == bytes.size()) {
+            break;
         }
+        i = runEnd;
+        const auto byte = static_cast<unsigned char>(bytes[i]);
         switch (encoding_) {
             case Encoding::Windows1252:
                 AppendUtf8(out, DecodeWindows1252(byte));

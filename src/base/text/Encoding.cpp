@@ -37,16 +37,18 @@ constexpr std::array<char32_t, 128> kCp437High = {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The end of the run of ASCII bytes that starts at `from`: eight bytes at a time while no byte of
-// the eight has its high bit set, then byte by byte. Most of a MUD's text is such runs.
+// The end of the run of ASCII bytes that starts at `from`: sixteen bytes at a time while none of
+// them has its high bit set, then byte by byte. Most of a MUD's text is such runs.
 std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     const char* data = bytes.data();
     std::size_t i = from;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, sizeof word);
-        if ((word & kHighBits) != 0) {
+    for (; i + 16 <= bytes.size(); i += 16) {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, data + i, sizeof first);
+        std::memcpy(&second, data + i + 8, sizeof second);
+        if (((first | second) & kHighBits) != 0) {
             break;
         }
     }

@@ -68,10 +68,32 @@ std::size_t ShapeLength(unsigned char lead) {
     return lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
 }
 
-// Whether a complete sequence of its shape spells a scalar value in its shortest form (RFC 3629).
-bool ValidValue(std::string_view sequence) {
-    const Utf8Char c = DecodeUtf8(sequence, Utf8Check::Strict);
-    return c.codePoint.has_value() && c.length == sequence.size();
+// The length of the well-formed sequence (RFC 3629, section 4) that starts with the lead byte
+// at `i`, or 0 when none does there, cut short by the end included: the lead byte decides the
+// range of the second (E0 and F0 exclude overlong forms, ED the surrogates, F4 what lies past
+// U+10FFFF), and every byte after that is any continuation byte.
+std::size_t WellFormedLength(std::string_view bytes, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    const std::size_t left = bytes.size() - i;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && at(i + 1) >= low && at(i + 1) <= high && IsContinuation(at(i + 2)) ? 3
+                                                                                               : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && at(i + 1) >= low && at(i + 1) <= high && IsContinuation(at(i + 2)) &&
+                       IsContinuation(at(i + 3))
+                   ? 4
+                   : 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -167,26 +189,17 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
             break;
         }
         const unsigned char lead = at(i);
-        // Two bytes (lead C2..DF), or three whose lead allows any continuation second (E1..EC,
-        // EE, EF): nearly every character beyond ASCII, valid without decoding it.
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() && IsContinuation(at(i + 1))) {
-            i += 2;
+        const std::size_t length = WellFormedLength(bytes, i);
+        if (length != 0) {
+            i += length;
             continue;
         }
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < bytes.size() &&
-            IsContinuation(at(i + 1)) && IsContinuation(at(i + 2))) {
-            i += 3;
-            continue;
-        }
+        // Not well-formed: a lead byte with the continuation bytes that follow it, up to the
+        // count its shape announces, is one bad sequence, or one cut off by the end.
         const std::size_t wanted = ShapeLength(lead);
         std::size_t have = 1;
         while (have < wanted && i + have < bytes.size() && IsContinuation(at(i + have))) {
             ++have;
-        }
-        const std::string_view sequence = bytes.substr(i, have);
-        if (have == wanted && ValidValue(sequence)) {
-            i += have;
-            continue;
         }
         out.append(bytes.substr(start, i - start));
         if (have < wanted && i + have == bytes.size() && !final) {

@@ -82,6 +82,11 @@ const Utf8Case kUtf8Cases[] = {
     {"two three four bytes", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x89",
      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x89", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x89"},
     {"largest scalar", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+    // The edges of the ranges a lead byte allows its second byte: the first three- and four-byte
+    // characters past the overlong forms, and the last one before the surrogates.
+    {"lowest three and four bytes", "\xE0\xA0\x80\xF0\x90\x80\x80", "\xE0\xA0\x80\xF0\x90\x80\x80",
+     "\xE0\xA0\x80\xF0\x90\x80\x80"},
+    {"last before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF", "\xED\x9F\xBF"},
     // Overlong forms: one replacement for the whole sequence; auto reads each byte as
     // Windows-1252 (C0 is À, AF is ¯, 80 is €).
     {"overlong two", "a\xC0\xAFz", "a" + kBad + "z", "a\xC3\x80\xC2\xAFz"},

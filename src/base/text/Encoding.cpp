@@ -1,6 +1,7 @@
 #include "base/text/Encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -37,27 +38,6 @@ constexpr std::array<char32_t, 128> kCp437High = {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The end of the run of ASCII bytes that starts at `from`: sixteen bytes at a time while none of
-// them has its high bit set, then byte by byte. Most of a MUD's text is such runs.
-std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    const char* data = bytes.data();
-    std::size_t i = from;
-    for (; i + 16 <= bytes.size(); i += 16) {
-        std::uint64_t first;
-        std::uint64_t second;
-        std::memcpy(&first, data + i, sizeof first);
-        std::memcpy(&second, data + i + 8, sizeof second);
-        if (((first | second) & kHighBits) != 0) {
-            break;
-        }
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(data[i]) < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0u) == 0x80u;
 }
@@ -68,32 +48,122 @@ std::size_t ShapeLength(unsigned char lead) {
     return lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
 }
 
-// The length of the well-formed sequence (RFC 3629, section 4) that starts with the lead byte
-// at `i`, or 0 when none does there, cut short by the end included: the lead byte decides the
-// range of the second (E0 and F0 exclude overlong forms, ED the surrogates, F4 what lies past
-// U+10FFFF), and every byte after that is any continuation byte.
-std::size_t WellFormedLength(std::string_view bytes, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = at(i);
-    const std::size_t left = bytes.size() - i;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// How many of the eight bytes of `word`, in memory order, come before the first with its high
+// bit set (8 when none has it).
+std::size_t AsciiBytesAtFront(std::uint64_t word) {
+    const std::uint64_t high = word & kHighBits;
+    if constexpr (std::endian::native == std::endian::little) {
+        return high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    } else {
+        return high == 0 ? 8 : static_cast<std::size_t>(std::countl_zero(high)) / 8;
     }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return left >= 3 && at(i + 1) >= low && at(i + 1) <= high && IsContinuation(at(i + 2)) ? 3
-                                                                                               : 0;
+}
+
+// The end of the run of ASCII bytes that starts at `from`, found eight bytes at a time.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
+    std::size_t i = from;
+    while (i + 16 <= bytes.size()) {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, bytes.data() + i, sizeof first);
+        std::memcpy(&second, bytes.data() + i + 8, sizeof second);
+        if (((first | second) & kHighBits) == 0) {
+            i += 16;
+            continue;
+        }
+        const std::size_t ascii = AsciiBytesAtFront(first);
+        return ascii < 8 ? i + ascii : i + 8 + AsciiBytesAtFront(second);
     }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return left >= 4 && at(i + 1) >= low && at(i + 1) <= high && IsContinuation(at(i + 2)) &&
-                       IsContinuation(at(i + 3))
-                   ? 4
-                   : 0;
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        const std::size_t ascii = AsciiBytesAtFront(word);
+        i += ascii;
+        if (ascii < 8) {
+            return i;
+        }
     }
-    return 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// What a well-formed sequence (RFC 3629, section 4) needs after its lead byte: the range of the
+// second byte, which the lead decides (E0 and F0 exclude the overlong forms, ED the surrogates,
+// F4 what lies past U+10FFFF), and for the third and fourth bytes of the longer forms the
+// continuation pattern 10xxxxxx. A byte that leads nothing expects a tail no bytes can give.
+struct LeadRule {
+    std::uint8_t length;
+    std::uint8_t low;
+    std::uint8_t high;
+    std::uint16_t tailMask;  // over the third byte (low half) and the fourth (high half)
+    std::uint16_t tailExpect;
+};
+
+// Every entry is written out: GCC 12 left the entries after the last one a loop assigned as
+// zeros instead of taking the members' default values, which made F5-FF pass as empty sequences.
+constexpr std::array<LeadRule, 256> kLeadRules = [] {
+    std::array<LeadRule, 256> rules{};
+    for (std::size_t lead = 0; lead < rules.size(); ++lead) {
+        LeadRule r{0, 0x80, 0xBF, 0, 1};
+        if (lead >= 0xC2 && lead <= 0xF4) {
+            r.low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            r.high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (lead <= 0xDF) {
+                r = {2, r.low, r.high, 0, 0};
+            } else if (lead <= 0xEF) {
+                r = {3, r.low, r.high, 0x00C0, 0x0080};
+            } else {
+                r = {4, r.low, r.high, 0xC0C0, 0x8080};
+            }
+        }
+        rules[lead] = r;
+    }
+    return rules;
+}();
+
+// The end of the well-formed UTF-8 that starts at `from`: where a sequence begins that is not
+// well-formed or is cut off by the end, or the size. Each character's test takes the same few
+// steps whatever its length, so text that mixes lengths at random costs no mispredicted branches.
+std::size_t WellFormedRunEnd(std::string_view bytes, std::size_t from) {
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = from;
+    while (true) {
+        i = AsciiRunEnd(bytes, i);
+        if (size - i < 4) {
+            break;  // the last bytes, which the test below would read past
+        }
+        const LeadRule& rule = kLeadRules[data[i]];
+        const auto tail = static_cast<std::uint16_t>(data[i + 2] | (data[i + 3] << 8));
+        if (static_cast<unsigned>(data[i + 1] - rule.low) >
+                static_cast<unsigned>(rule.high - rule.low) ||
+            (tail & rule.tailMask) != rule.tailExpect) {
+            return i;
+        }
+        i += rule.length;
+    }
+    while (i < size) {
+        if (data[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const LeadRule& rule = kLeadRules[data[i]];
+        if (rule.length == 0 || size - i < rule.length || data[i + 1] < rule.low ||
+            data[i + 1] > rule.high) {
+            return i;
+        }
+        for (std::size_t k = 2; k < rule.length; ++k) {
+            if (!IsContinuation(data[i + k])) {
+                return i;
+            }
+        }
+        i += rule.length;
+    }
+    return i;
 }
 
 }  // namespace
@@ -184,16 +254,11 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
     std::size_t i = 0;
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     while (i < bytes.size()) {
-        i = AsciiRunEnd(bytes, i);
+        i = WellFormedRunEnd(bytes, i);
         if (i == bytes.size()) {
             break;
         }
         const unsigned char lead = at(i);
-        const std::size_t length = WellFormedLength(bytes, i);
-        if (length != 0) {
-            i += length;
-            continue;
-        }
         // Not well-formed: a lead byte with the continuation bytes that follow it, up to the
         // count its shape announces, is one bad sequence, or one cut off by the end.
         const std::size_t wanted = ShapeLength(lead);

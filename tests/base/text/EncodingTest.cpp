@@ -108,6 +108,8 @@ const Utf8Case kUtf8Cases[] = {
     {"stray continuations", "\x80\xBFx", kBad + kBad + "x", "\xE2\x82\xAC\xC2\xBFx"},
     {"bytes that never occur", "\xF8\xFF\xFE.", kBad + kBad + kBad + ".",
      "\xC3\xB8\xC3\xBF\xC3\xBE."},
+    {"a byte that never occurs before a NUL", std::string("\xF9\0abc", 5),
+     kBad + std::string("\0abc", 4), "\xC3\xB9" + std::string("\0abc", 4)},
     {"a Windows-1252 line", "caf\xE9 \x93quoted\x94", "caf" + kBad + " " + kBad + "quoted" + kBad,
      "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D"},
     {"escape sequence after a bad byte", "\xFF\x1B[31mred", kBad + "\x1B[31mred",

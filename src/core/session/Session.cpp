@@ -403,24 +403,29 @@ void Session::ReceiveDataInParts(const std::function<std::string_view()>& nextPa
     // but no telnet commands, and the terminal gets what they leave. A prompt end or a GMCP or
     // MSDP message shows what came before it first, so they are handled in stream order.
     std::string* const outerShown = std::exchange(shown_, shown);
-    shownPieces_ = 0;
-    // The telnet layer and the decoder carry a command or a character cut by the end of a part
-    // over to the next, as they do between the socket's reads.
-    for (std::string_view part = nextPart(); !part.empty(); part = nextPart()) {
-        telnet_.Receive(part, [&](std::string_view piece) {
-            // Every stage that may see a slice keeps its state from one write to the next, as it
-            // must for the socket's reads: the decoder holds a character cut at the slice's end,
-            // the terminal a cut escape sequence, the action buffer its last characters.
-            while (piece.size() > kReceiveSlice && ShowsInSlices()) {
-                DecodeIncoming(piece.substr(0, kReceiveSlice), incoming_);
-                piece.remove_prefix(kReceiveSlice);
-                ShowIncoming();
-            }
-            DecodeIncoming(piece, incoming_);
-        });
+    try {
+        shownPieces_ = 0;
+        // The telnet layer and the decoder carry a command or a character cut by the end of a
+        // part over to the next, as they do between the socket's reads.
+        for (std::string_view part = nextPart(); !part.empty(); part = nextPart()) {
+            telnet_.Receive(part, [&](std::string_view piece) {
+                // Every stage that may see a slice keeps its state from one write to the next, as
+                // it must for the socket's reads: the decoder holds a character cut at the slice's
+                // end, the terminal a cut escape sequence, the action buffer its last characters.
+                while (piece.size() > kReceiveSlice && ShowsInSlices()) {
+                    DecodeIncoming(piece.substr(0, kReceiveSlice), incoming_);
+                    piece.remove_prefix(kReceiveSlice);
+                    ShowIncoming();
+                }
+                DecodeIncoming(piece, incoming_);
+            });
+        }
+        // A chunk of telnet commands alone still passes the stages once, as an empty text.
+        ShowIncoming(shownPieces_ == 0);
+    } catch (...) {
+        shown_ = outerShown;  // nothing shown later may land in the caller's string
+        throw;
     }
-    // A chunk of telnet commands alone still passes the stages once, as an empty text.
-    ShowIncoming(shownPieces_ == 0);
     shown_ = outerShown;
     if (!telnet_.CompressionError().empty() && IsConnected()) {
         // What the stream held before the fault is on the screen already; nothing after it can

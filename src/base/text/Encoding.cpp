@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text/Utf.h"
 #include "base/text/Windows1252.h"
 
@@ -61,8 +65,9 @@ std::size_t AsciiBytesAtFront(std::uint64_t word) {
     }
 }
 
-// The end of the run of ASCII bytes that starts at `from`, found eight bytes at a time.
-std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
+// The end of the run of ASCII bytes that starts at `from`, found eight bytes at a time (in line:
+// a call costs as much as a short run).
+[[gnu::always_inline]] inline std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
     std::size_t i = from;
     while (i + 16 <= bytes.size()) {
         std::uint64_t first;
@@ -125,14 +130,88 @@ constexpr std::array<LeadRule, 256> kLeadRules = [] {
     return rules;
 }();
 
+#if defined(__SSE2__)
+constexpr std::size_t kByCharacterAfterFailure = 64;
+
+// Whole blocks of sixteen well-formed bytes from `i`, which starts a character and is at least
+// three bytes into the data; returns where the first block that is not (or the data's last
+// sixteen bytes) begins, with `failed` set when such a block stopped it. A block passes when each
+// byte is a continuation byte exactly where a lead byte one to three places before it calls for
+// one, no byte is C0, C1 or F5-FF, and the byte after E0, ED, F0 and F4 lies in its narrower
+// range; the leads looked at include the three bytes before the block, which end a character
+// already passed. A character cut by the block's end is left whole to the next block.
+std::size_t WellFormedBlocksEnd(const unsigned char* data, std::size_t size, std::size_t i,
+                                bool& failed) {
+    // low <= byte <= high, the bytes taken as signed
+    const auto in = [](__m128i v, int low, int high) {
+        const __m128i notAbove = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1)));
+        if (low == -128) {
+            return notAbove;
+        }
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             notAbove);
+    };
+    const auto is = [](__m128i v, int byte) {
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
+    };
+    // As signed bytes: 80-BF are -128..-65, C0 -64, C2 -62, E0 -32, ED -19, F0 -16, F4 -12.
+    while (i + 16 <= size) {
+        const auto* p = reinterpret_cast<const __m128i*>(data + i);
+        const __m128i v = _mm_loadu_si128(p);
+        if (_mm_movemask_epi8(v) == 0) {
+            i += 16;  // ASCII is well-formed whatever came before it
+            continue;
+        }
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 2));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 3));
+        const __m128i continuation = in(v, -128, -65);
+        const __m128i wanted =
+            _mm_or_si128(in(v1, -62, -12), _mm_or_si128(in(v2, -32, -12), in(v3, -16, -12)));
+        const __m128i never = _mm_or_si128(in(v, -64, -63), in(v, -11, -1));
+        const __m128i narrow =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(is(v1, 0xE0), in(v, -128, -97)),
+                                      _mm_and_si128(is(v1, 0xED), in(v, -96, -65))),
+                         _mm_or_si128(_mm_and_si128(is(v1, 0xF0), in(v, -128, -113)),
+                                      _mm_and_si128(is(v1, 0xF4), in(v, -112, -65))));
+        const __m128i bad =
+            _mm_or_si128(_mm_xor_si128(continuation, wanted), _mm_or_si128(never, narrow));
+        if (_mm_movemask_epi8(bad) != 0) {
+            failed = true;
+            return i;
+        }
+        // The last character may go on past the block: it starts the next one.
+        const std::size_t cut = data[i + 13] >= 0xF0   ? 3
+                                : data[i + 14] >= 0xE0 ? 2
+                                : data[i + 15] >= 0xC0 ? 1
+                                                       : 0;
+        i += 16 - cut;
+    }
+    failed = false;
+    return i;
+}
+#endif
+
 // The end of the well-formed UTF-8 that starts at `from`: where a sequence begins that is not
 // well-formed or is cut off by the end, or the size. Each character's test takes the same few
-// steps whatever its length, so text that mixes lengths at random costs no mispredicted branches.
-std::size_t WellFormedRunEnd(std::string_view bytes, std::size_t from) {
+// steps whatever its length, so text that mixes lengths at random costs no mispredicted branches;
+// with SSE2, sixteen bytes are tested at a time, and a character at a time only around a block
+// that did not pass. `byCharacterUntil` (0 at first) carries that from one call to the next.
+std::size_t WellFormedRunEnd(std::string_view bytes, std::size_t from,
+                             [[maybe_unused]] std::size_t& byCharacterUntil) {
     const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::size_t i = from;
     while (true) {
+#if defined(__SSE2__)
+        if (i >= byCharacterUntil && i >= 3) {
+            bool failed = false;
+            i = WellFormedBlocksEnd(data, size, i, failed);
+            // Past a block that did not pass (text in another code page, say), the next tries
+            // wait a while: each would cost more than it saves.
+            byCharacterUntil = failed ? i + kByCharacterAfterFailure : size;
+        }
+#endif
         i = AsciiRunEnd(bytes, i);
         if (size - i < 4) {
             break;  // the last bytes, which the test below would read past
@@ -252,9 +331,10 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
     // begin, and they are copied whole when something else comes or the bytes end.
     std::size_t start = 0;
     std::size_t i = 0;
+    std::size_t byCharacterUntil = 0;
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     while (i < bytes.size()) {
-        i = WellFormedRunEnd(bytes, i);
+        i = WellFormedRunEnd(bytes, i, byCharacterUntil);
         if (i == bytes.size()) {
             break;
         }

@@ -153,6 +153,25 @@ TEST(SessionDecoder, EverySplitOfAReadGivesTheSameText) {
     }
 }
 
+// Long valid text passes sixteen bytes at a time: each case inside it, at every place in such a
+// block, decodes as it does alone, and the valid text around it as it came.
+TEST(SessionDecoder, EveryCaseInsideLongValidTextAtEveryOffset) {
+    const std::string valid =
+        "a\xC3\xA9\xE2\x82\xAC \xF0\x9F\x90\x89\xE4\xB8\xAD\xED\x9F\xBF"
+        "\xE0\xA0\x80\xF4\x8F\xBF\xBFz";
+    for (const Encoding e : {Encoding::Utf8, Encoding::Auto}) {
+        for (const Utf8Case& c : kUtf8Cases) {
+            for (std::size_t pad = 0; pad < 20; ++pad) {
+                const std::string before = std::string(pad, '.') + valid + valid;
+                const std::string after = valid + valid + "!";
+                const std::string text = e == Encoding::Utf8 ? c.utf8 : c.autoText;
+                EXPECT_EQ(Decoded(e, before + c.bytes + after), before + text + after)
+                    << c.name << " after " << pad;
+            }
+        }
+    }
+}
+
 TEST(SessionDecoder, HoldsAnUnfinishedCharacterUntilTheNextReadOrAFlush) {
     SessionDecoder decoder(Encoding::Utf8);
     std::string out;

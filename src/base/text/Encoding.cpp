@@ -138,8 +138,9 @@ constexpr std::size_t kByCharacterAfterFailure = 64;
 // sixteen bytes) begins, with `failed` set when such a block stopped it. A block passes when each
 // byte is a continuation byte exactly where a lead byte one to three places before it calls for
 // one, no byte is C0, C1 or F5-FF, and the byte after E0, ED, F0 and F4 lies in its narrower
-// range; the leads looked at include the three bytes before the block, which end a character
-// already passed. A character cut by the block's end is left whole to the next block.
+// range; the leads looked at include the three bytes before the block, none of which may call
+// for a continuation byte in it. A character cut by the block's end is left whole to the next
+// block.
 std::size_t WellFormedBlocksEnd(const unsigned char* data, std::size_t size, std::size_t i,
                                 bool& failed) {
     // low <= byte <= high, the bytes taken as signed
@@ -176,7 +177,10 @@ std::size_t WellFormedBlocksEnd(const unsigned char* data, std::size_t size, std
                                       _mm_and_si128(is(v1, 0xF4), in(v, -112, -65))));
         const __m128i bad =
             _mm_or_si128(_mm_xor_si128(continuation, wanted), _mm_or_si128(never, narrow));
-        if (_mm_movemask_epi8(bad) != 0) {
+        // A lead byte before the block that calls for continuation bytes in it belongs to a
+        // sequence that was not passed (`auto` takes such a one a byte at a time), whose second
+        // byte this block cannot see: the bytes go a character at a time.
+        if ((_mm_movemask_epi8(wanted) & 0x7) != 0 || _mm_movemask_epi8(bad) != 0) {
             failed = true;
             return i;
         }

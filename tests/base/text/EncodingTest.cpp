@@ -154,7 +154,8 @@ TEST(SessionDecoder, EverySplitOfAReadGivesTheSameText) {
 }
 
 // Long valid text passes sixteen bytes at a time: each case inside it, at every place in such a
-// block, decodes as it does alone, and the valid text around it as it came.
+// block or at the start of the read, decodes as it does alone, and the valid text around it as
+// it came.
 TEST(SessionDecoder, EveryCaseInsideLongValidTextAtEveryOffset) {
     const std::string valid =
         "a\xC3\xA9\xE2\x82\xAC \xF0\x9F\x90\x89\xE4\xB8\xAD\xED\x9F\xBF"
@@ -167,6 +168,10 @@ TEST(SessionDecoder, EveryCaseInsideLongValidTextAtEveryOffset) {
                 const std::string text = e == Encoding::Utf8 ? c.utf8 : c.autoText;
                 EXPECT_EQ(Decoded(e, before + c.bytes + after), before + text + after)
                     << c.name << " after " << pad;
+                // At the start, the bytes after a bad sequence are the first a block sees.
+                EXPECT_EQ(Decoded(e, c.bytes + std::string(pad, '.') + after),
+                          text + std::string(pad, '.') + after)
+                    << c.name << " then " << pad;
             }
         }
     }

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "cli/ReplayDump.h"
@@ -65,35 +68,37 @@ std::optional<ScreenSize> ParseSize(std::string_view text) {
     return ScreenSize{*columns, *rows};
 }
 
-std::optional<std::string> ReadChunk(const std::string& name) {
-    if (name == "-") {
-        std::ostringstream all;
-        all << std::cin.rdbuf();
-        return all.str();
-    }
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::nullopt;
-    }
-    // A file of known size in one read: taking it a character at a time cost more than the
-    // whole replay of it. A pipe or a device has no size and is read as a stream.
-    const std::streamoff size = in.tellg();
-    if (size <= 0) {
-        in.clear();
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (in.bad()) {
-            return std::nullopt;
+// A chunk file read a part at a time into one buffer, which stays in the cache, instead of
+// whole into fresh memory the size of the file ('-' is standard input).
+class ChunkReader {
+public:
+    static constexpr std::size_t kPart = 256 * 1024;
+
+    explicit ChunkReader(const std::string& name)
+        : file_(name == "-" ? stdin : std::fopen(name.c_str(), "rb")),
+          buffer_(std::make_unique_for_overwrite<char[]>(kPart)) {}
+    ~ChunkReader() {
+        if (file_ != nullptr && file_ != stdin) {
+            std::fclose(file_);
         }
-        return all.str();
     }
-    std::string data(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(data.data(), size)) {
-        return std::nullopt;
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+
+    bool Opened() const { return file_ != nullptr; }
+    // The next part; empty at the end of the file and after a read error.
+    std::string_view Next() {
+        if (file_ == nullptr) {
+            return {};
+        }
+        return {buffer_.get(), std::fread(buffer_.get(), 1, kPart, file_)};
     }
-    return data;
-}
+    bool Failed() const { return file_ == nullptr || std::ferror(file_) != 0; }
+
+private:
+    std::FILE* file_;
+    std::unique_ptr<char[]> buffer_;
+};
 
 }  // namespace
 
@@ -146,14 +151,13 @@ int runReplay(const Args& args) {
         return fail("no CHUNK file given (see kestrune-cli replay --help)", 2);
     }
 
-    // Read everything first, so a missing file fails before anything is printed.
-    std::vector<std::string> chunks;
+    // Every file must be there to read before anything is replayed, so a missing one fails
+    // before a script of the session file runs. (Asked without opening it: a named pipe would
+    // wait for its writer, and lose what it wrote once closed.)
     for (const auto& name : chunkNames) {
-        auto data = ReadChunk(name);
-        if (!data) {
+        if (name != "-" && ::access(name.c_str(), R_OK) != 0) {
             return fail("cannot read '" + name + "'");
         }
-        chunks.push_back(std::move(*data));
     }
 
     // A fresh session, its terminal blank at the requested size with the cursor at the top left
@@ -171,8 +175,20 @@ int runReplay(const Args& args) {
     ReplayRecord record;
     session.SetConnectedWithoutSocket(
         [&record](std::string_view bytes) { record.sent.emplace_back(bytes); });
-    for (auto& chunk : chunks) {
-        record.text += session.ReceiveData(std::move(chunk));
+    // The returned text is gathered only for its own section: for a large replay it is as
+    // large as the input.
+    const bool wantsText =
+        std::find(sections.begin(), sections.end(), DumpSection::Text) != sections.end();
+    for (const auto& name : chunkNames) {
+        ChunkReader reader(name);
+        if (!reader.Opened()) {
+            return fail("cannot read '" + name + "'");
+        }
+        session.ReceiveDataInParts([&reader] { return reader.Next(); },
+                                   wantsText ? &record.text : nullptr);
+        if (reader.Failed()) {
+            return fail("cannot read '" + name + "'");
+        }
     }
     WriteDump(std::cout, session.Terminal(), record, sections);
     std::cout.flush();

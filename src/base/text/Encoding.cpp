@@ -1,6 +1,13 @@
 #include "base/text/Encoding.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/text/Utf.h"
 #include "base/text/Windows1252.h"
@@ -45,10 +52,201 @@ std::size_t ShapeLength(unsigned char lead) {
     return lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
 }
 
-// Whether a complete sequence of its shape spells a scalar value in its shortest form (RFC 3629).
-bool ValidValue(std::string_view sequence) {
-    const Utf8Char c = DecodeUtf8(sequence, Utf8Check::Strict);
-    return c.codePoint.has_value() && c.length == sequence.size();
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// How many of the eight bytes of `word`, in memory order, come before the first with its high
+// bit set (8 when none has it).
+std::size_t AsciiBytesAtFront(std::uint64_t word) {
+    const std::uint64_t high = word & kHighBits;
+    if constexpr (std::endian::native == std::endian::little) {
+        return high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    } else {
+        return high == 0 ? 8 : static_cast<std::size_t>(std::countl_zero(high)) / 8;
+    }
+}
+
+// The end of the run of ASCII bytes that starts at `from`, found eight bytes at a time (in line:
+// a call costs as much as a short run).
+[[gnu::always_inline]] inline std::size_t AsciiRunEnd(std::string_view bytes, std::size_t from) {
+    std::size_t i = from;
+    while (i + 16 <= bytes.size()) {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, bytes.data() + i, sizeof first);
+        std::memcpy(&second, bytes.data() + i + 8, sizeof second);
+        if (((first | second) & kHighBits) == 0) {
+            i += 16;
+            continue;
+        }
+        const std::size_t ascii = AsciiBytesAtFront(first);
+        return ascii < 8 ? i + ascii : i + 8 + AsciiBytesAtFront(second);
+    }
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        const std::size_t ascii = AsciiBytesAtFront(word);
+        i += ascii;
+        if (ascii < 8) {
+            return i;
+        }
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// What a well-formed sequence (RFC 3629, section 4) needs after its lead byte: the range of the
+// second byte, which the lead decides (E0 and F0 exclude the overlong forms, ED the surrogates,
+// F4 what lies past U+10FFFF), and for the third and fourth bytes of the longer forms the
+// continuation pattern 10xxxxxx. A byte that leads nothing expects a tail no bytes can give.
+struct LeadRule {
+    std::uint8_t length;
+    std::uint8_t low;
+    std::uint8_t high;
+    std::uint16_t tailMask;  // over the third byte (low half) and the fourth (high half)
+    std::uint16_t tailExpect;
+};
+
+// Every entry is written out: GCC 12 left the entries after the last one a loop assigned as
+// zeros instead of taking the members' default values, which made F5-FF pass as empty sequences.
+constexpr std::array<LeadRule, 256> kLeadRules = [] {
+    std::array<LeadRule, 256> rules{};
+    for (std::size_t lead = 0; lead < rules.size(); ++lead) {
+        LeadRule r{0, 0x80, 0xBF, 0, 1};
+        if (lead >= 0xC2 && lead <= 0xF4) {
+            r.low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            r.high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (lead <= 0xDF) {
+                r = {2, r.low, r.high, 0, 0};
+            } else if (lead <= 0xEF) {
+                r = {3, r.low, r.high, 0x00C0, 0x0080};
+            } else {
+                r = {4, r.low, r.high, 0xC0C0, 0x8080};
+            }
+        }
+        rules[lead] = r;
+    }
+    return rules;
+}();
+
+#if defined(__SSE2__)
+constexpr std::size_t kByCharacterAfterFailure = 64;
+
+// Whole blocks of sixteen well-formed bytes from `i`, which starts a character and is at least
+// three bytes into the data; returns where the first block that is not (or the data's last
+// sixteen bytes) begins, with `failed` set when such a block stopped it. A block passes when each
+// byte is a continuation byte exactly where a lead byte one to three places before it calls for
+// one, no byte is C0, C1 or F5-FF, and the byte after E0, ED, F0 and F4 lies in its narrower
+// range; the leads looked at include the three bytes before the block, none of which may call
+// for a continuation byte in it. A character cut by the block's end is left whole to the next
+// block.
+std::size_t WellFormedBlocksEnd(const unsigned char* data, std::size_t size, std::size_t i,
+                                bool& failed) {
+    // low <= byte <= high, the bytes taken as signed
+    const auto in = [](__m128i v, int low, int high) {
+        const __m128i notAbove = _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1)));
+        if (low == -128) {
+            return notAbove;
+        }
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             notAbove);
+    };
+    const auto is = [](__m128i v, int byte) {
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(byte)));
+    };
+    // As signed bytes: 80-BF are -128..-65, C0 -64, C2 -62, E0 -32, ED -19, F0 -16, F4 -12.
+    while (i + 16 <= size) {
+        const auto* p = reinterpret_cast<const __m128i*>(data + i);
+        const __m128i v = _mm_loadu_si128(p);
+        if (_mm_movemask_epi8(v) == 0) {
+            i += 16;  // ASCII is well-formed whatever came before it
+            continue;
+        }
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 1));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 2));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i - 3));
+        const __m128i continuation = in(v, -128, -65);
+        const __m128i wanted =
+            _mm_or_si128(in(v1, -62, -12), _mm_or_si128(in(v2, -32, -12), in(v3, -16, -12)));
+        const __m128i never = _mm_or_si128(in(v, -64, -63), in(v, -11, -1));
+        const __m128i narrow =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(is(v1, 0xE0), in(v, -128, -97)),
+                                      _mm_and_si128(is(v1, 0xED), in(v, -96, -65))),
+                         _mm_or_si128(_mm_and_si128(is(v1, 0xF0), in(v, -128, -113)),
+                                      _mm_and_si128(is(v1, 0xF4), in(v, -112, -65))));
+        const __m128i bad =
+            _mm_or_si128(_mm_xor_si128(continuation, wanted), _mm_or_si128(never, narrow));
+        // A lead byte before the block that calls for continuation bytes in it belongs to a
+        // sequence that was not passed (`auto` takes such a one a byte at a time), whose second
+        // byte this block cannot see: the bytes go a character at a time.
+        if ((_mm_movemask_epi8(wanted) & 0x7) != 0 || _mm_movemask_epi8(bad) != 0) {
+            failed = true;
+            return i;
+        }
+        // The last character may go on past the block: it starts the next one.
+        const std::size_t cut = data[i + 13] >= 0xF0   ? 3
+                                : data[i + 14] >= 0xE0 ? 2
+                                : data[i + 15] >= 0xC0 ? 1
+                                                       : 0;
+        i += 16 - cut;
+    }
+    failed = false;
+    return i;
+}
+#endif
+
+// The end of the well-formed UTF-8 that starts at `from`: where a sequence begins that is not
+// well-formed or is cut off by the end, or the size. Each character's test takes the same few
+// steps whatever its length, so text that mixes lengths at random costs no mispredicted branches;
+// with SSE2, sixteen bytes are tested at a time, and a character at a time only around a block
+// that did not pass. `byCharacterUntil` (0 at first) carries that from one call to the next.
+std::size_t WellFormedRunEnd(std::string_view bytes, std::size_t from,
+                             [[maybe_unused]] std::size_t& byCharacterUntil) {
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::size_t i = from;
+    while (true) {
+#if defined(__SSE2__)
+        if (i >= byCharacterUntil && i >= 3) {
+            bool failed = false;
+            i = WellFormedBlocksEnd(data, size, i, failed);
+            // Past a block that did not pass (text in another code page, say), the next tries
+            // wait a while: each would cost more than it saves.
+            byCharacterUntil = failed ? i + kByCharacterAfterFailure : size;
+        }
+#endif
+        i = AsciiRunEnd(bytes, i);
+        if (size - i < 4) {
+            break;  // the last bytes, which the test below would read past
+        }
+        const LeadRule& rule = kLeadRules[data[i]];
+        const auto tail = static_cast<std::uint16_t>(data[i + 2] | (data[i + 3] << 8));
+        if (static_cast<unsigned>(data[i + 1] - rule.low) >
+                static_cast<unsigned>(rule.high - rule.low) ||
+            (tail & rule.tailMask) != rule.tailExpect) {
+            return i;
+        }
+        i += rule.length;
+    }
+    while (i < size) {
+        if (data[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const LeadRule& rule = kLeadRules[data[i]];
+        if (rule.length == 0 || size - i < rule.length || data[i + 1] < rule.low ||
+            data[i + 1] > rule.high) {
+            return i;
+        }
+        for (std::size_t k = 2; k < rule.length; ++k) {
+            if (!IsContinuation(data[i + k])) {
+                return i;
+            }
+        }
+        i += rule.length;
+    }
+    return i;
 }
 
 }  // namespace
@@ -137,36 +335,20 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
     // begin, and they are copied whole when something else comes or the bytes end.
     std::size_t start = 0;
     std::size_t i = 0;
+    std::size_t byCharacterUntil = 0;
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     while (i < bytes.size()) {
-        // ASCII runs are most of a MUD's text.
-        while (i < bytes.size() && at(i) < 0x80) {
-            ++i;
-        }
+        i = WellFormedRunEnd(bytes, i, byCharacterUntil);
         if (i == bytes.size()) {
             break;
         }
         const unsigned char lead = at(i);
-        // Two bytes (lead C2..DF), or three whose lead allows any continuation second (E1..EC,
-        // EE, EF): nearly every character beyond ASCII, valid without decoding it.
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < bytes.size() && IsContinuation(at(i + 1))) {
-            i += 2;
-            continue;
-        }
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < bytes.size() &&
-            IsContinuation(at(i + 1)) && IsContinuation(at(i + 2))) {
-            i += 3;
-            continue;
-        }
+        // Not well-formed: a lead byte with the continuation bytes that follow it, up to the
+        // count its shape announces, is one bad sequence, or one cut off by the end.
         const std::size_t wanted = ShapeLength(lead);
         std::size_t have = 1;
         while (have < wanted && i + have < bytes.size() && IsContinuation(at(i + have))) {
             ++have;
-        }
-        const std::string_view sequence = bytes.substr(i, have);
-        if (have == wanted && ValidValue(sequence)) {
-            i += have;
-            continue;
         }
         out.append(bytes.substr(start, i - start));
         if (have < wanted && i + have == bytes.size() && !final) {
@@ -189,12 +371,15 @@ void SessionDecoder::Run(std::string_view bytes, std::string& out, bool final) {
 }
 
 void SessionDecoder::DecodeSingleByte(std::string_view bytes, std::string& out) const {
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out.push_back(c);
-            continue;
+    out.reserve(out.size() + bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::size_t runEnd = AsciiRunEnd(bytes, i);
+        out.append(bytes.substr(i, runEnd - i));  // ASCII is the same in every code page here
+        if (runEnd == bytes.size()) {
+            break;
         }
+        i = runEnd;
+        const auto byte = static_cast<unsigned char>(bytes[i]);
         switch (encoding_) {
             case Encoding::Windows1252:
                 AppendUtf8(out, DecodeWindows1252(byte));

@@ -1,5 +1,8 @@
 #include "core/commands/ActionCollection.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -13,9 +16,19 @@ ActionCollection::ActionCollection() : buffer_(static_cast<std::size_t>(kBufferS
 namespace {
 
 // The start of the last `count` characters of UTF-8 `text` (0 when it has no more); `count` is
-// left with how many it lacked.
+// left with how many it lacked. Eight bytes at a time while more characters than that are wanted
+// (a byte starts a character unless it is a continuation byte, 10xxxxxx); such a step may stop
+// inside a character, which the walk byte by byte then finishes.
 std::size_t lastCharacters(std::string_view text, std::size_t& count) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     std::size_t at = text.size();
+    while (count > 8 && at > 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at - 8, sizeof word);
+        const std::uint64_t continuations = word & ~(word << 1) & kHighBits;
+        at -= 8;
+        count -= static_cast<std::size_t>(8 - std::popcount(continuations));
+    }
     while (count > 0 && at > 0) {
         --at;
         while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u)
@@ -46,10 +59,9 @@ std::size_t characters(std::string_view text) {
 
 }  // namespace
 
-void ActionCollection::AppendToBuffer(const std::string& t) {
+void ActionCollection::AppendToBuffer(std::string_view text) {
     // The buffer holds the last kBufferSize characters: a character of UTF-8 takes one to four
     // bytes, so its byte size varies, and no character is ever cut.
-    std::string_view text = t;
     const auto limit = static_cast<std::size_t>(kBufferSize);
     std::size_t count = 0;
     if (text.size() > limit) {
@@ -62,7 +74,8 @@ void ActionCollection::AppendToBuffer(const std::string& t) {
     } else {
         count = characters(text);
     }
-    const std::size_t dropped = firstCharacters(buffer_, count);
+    // The buffer holds no more than `limit` characters: that many new ones replace it all.
+    const std::size_t dropped = count >= limit ? buffer_.size() : firstCharacters(buffer_, count);
     buffer_.erase(0, dropped);
     buffer_.append(text);
 
@@ -74,7 +87,7 @@ void ActionCollection::AppendToBuffer(const std::string& t) {
     }
 }
 
-void ActionCollection::Evaluate(const std::string& text) {
+void ActionCollection::Evaluate(std::string_view text) {
     const std::int64_t before = appended_;
     AppendToBuffer(text);
     const auto added = static_cast<std::size_t>(appended_ - before);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/commands/LiteralScanner.h"
 #include "core/commands/RuleCollection.h"
@@ -20,8 +21,8 @@ public:
 
     // Appends the text and runs every enabled action with a pattern over what it has not yet
     // searched; each match runs the action's command through the session's EvaluateCommand.
-    void Evaluate(const std::string& text);
-    void AppendToBuffer(const std::string& t);
+    void Evaluate(std::string_view text);
+    void AppendToBuffer(std::string_view text);
     void ScanAction(Action& action);
 
     const std::string& ActionBuffer() const { return buffer_; }

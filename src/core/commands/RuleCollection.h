@@ -97,6 +97,12 @@ public:
     }
 
     std::int32_t Count() const override { return static_cast<std::int32_t>(items_.size()); }
+    // Whether an enabled item has a pattern, so that text passing the collection is searched.
+    bool AnyEnabledPattern() const {
+        return std::any_of(items_.begin(), items_.end(), [](const std::shared_ptr<ItemT>& item) {
+            return item->Enabled() && !item->Pattern().empty();
+        });
+    }
 
     void Swap(const CollectionIndex& Index1, const CollectionIndex& Index2) override {
         const auto a = static_cast<std::int32_t>(position(Index1));

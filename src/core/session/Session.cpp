@@ -189,7 +189,6 @@ void Session::OnSocketClose() {
     // A character the server left unfinished shows as cut short before the closing line.
     decoder_.Flush(incoming_);
     ShowIncoming();
-    shownIncoming_.clear();
     login_.End();
     WriteStatus("\r\n#Connection closed.");
     if (socket_) {
@@ -241,7 +240,7 @@ void Session::InputQuiet() {
 }
 
 void Session::OnSocketDataArrival() {
-    ReceiveData(socket_->GetData());
+    ReceiveData(socket_->GetData(), nullptr);
 }
 
 SocketState Session::State() const {
@@ -323,8 +322,7 @@ std::string Session::WriteTerminal(std::string_view text) {
     return plain;
 }
 
-std::string Session::DecodeIncoming(std::string_view bytes) {
-    std::string text;
+void Session::DecodeIncoming(std::string_view bytes, std::string& text) {
     if (decoder_.GetEncoding() != Encoding) {
         decoder_.SetEncoding(Encoding, text);  // chosen in the options while connected
     }
@@ -334,7 +332,6 @@ std::string Session::DecodeIncoming(std::string_view bytes) {
     if (decoder_.SawNonUtf8() != sawNonUtf8) {
         UpdateTelnetProfile();  // `auto` sends Windows-1252 from now on, and says so
     }
-    return text;
 }
 
 std::optional<std::string> Session::EncodeOutgoing(std::string_view text) {
@@ -385,15 +382,51 @@ void Session::Send(std::string_view bytes) {
 
 // ---- Data paths ---------------------------------------------------------------------------
 
-std::string Session::ReceiveData(std::string data) {
+std::string Session::ReceiveData(std::string_view data) {
+    std::string shown;
+    ReceiveData(data, &shown);
+    return shown;
+}
+
+void Session::ReceiveData(std::string_view data, std::string* shown) {
+    bool given = false;
+    ReceiveDataInParts(
+        [&]() -> std::string_view {
+            return std::exchange(given, true) ? std::string_view() : data;
+        },
+        shown);
+}
+
+void Session::ReceiveDataInParts(const std::function<std::string_view()>& nextPart,
+                                 std::string* shown) {
     // The telnet layer comes first: substitutes see the chunk's data with its escape sequences,
     // but no telnet commands, and the terminal gets what they leave. A prompt end or a GMCP or
     // MSDP message shows what came before it first, so they are handled in stream order.
-    shownPieces_ = 0;
-    telnet_.Receive(data, [&](std::string_view piece) { incoming_.append(DecodeIncoming(piece)); });
-    // A chunk of telnet commands alone still passes the stages once, as an empty text.
-    ShowIncoming(shownPieces_ == 0);
-    std::string text = std::exchange(shownIncoming_, {});
+    std::string* const outerShown = std::exchange(shown_, shown);
+    try {
+        shownPieces_ = 0;
+        // The telnet layer and the decoder carry a command or a character cut by the end of a
+        // part over to the next, as they do between the socket's reads.
+        for (std::string_view part = nextPart(); !part.empty(); part = nextPart()) {
+            telnet_.Receive(part, [&](std::string_view piece) {
+                // Every stage that may see a slice keeps its state from one write to the next, as
+                // it must for the socket's reads: the decoder holds a character cut at the slice's
+                // end, the terminal a cut escape sequence, the action buffer its last characters.
+                while (piece.size() > kReceiveSlice && ShowsInSlices()) {
+                    DecodeIncoming(piece.substr(0, kReceiveSlice), incoming_);
+                    piece.remove_prefix(kReceiveSlice);
+                    ShowIncoming();
+                }
+                DecodeIncoming(piece, incoming_);
+            });
+        }
+        // A chunk of telnet commands alone still passes the stages once, as an empty text.
+        ShowIncoming(shownPieces_ == 0);
+    } catch (...) {
+        shown_ = outerShown;  // nothing shown later may land in the caller's string
+        throw;
+    }
+    shown_ = outerShown;
     if (!telnet_.CompressionError().empty() && IsConnected()) {
         // What the stream held before the fault is on the screen already; nothing after it can
         // be read, so the connection ends here.
@@ -405,7 +438,12 @@ std::string Session::ReceiveData(std::string data) {
         socketlessSend_ = nullptr;
         NotifyState();
     }
-    return text;
+}
+
+bool Session::ShowsInSlices() {
+    return observer_ == nullptr && !log_ && !logFailed_ && !login_.Active() &&
+           !CmdHandler().Substitutes().AnyEnabledPattern() &&
+           !CmdHandler().Actions().AnyEnabledPattern();
 }
 
 void Session::ShowIncoming(bool evenEmpty) {
@@ -413,7 +451,8 @@ void Session::ShowIncoming(bool evenEmpty) {
         return;
     }
     ++shownPieces_;
-    std::string received = std::exchange(incoming_, {});
+    std::string received;
+    received.swap(incoming_);
     if (afterPrompt_ && !received.empty()) {
         afterPrompt_ = false;
         // After a prompt the server's next text starts on a line of its own, unless the echo of
@@ -428,6 +467,12 @@ void Session::ShowIncoming(bool evenEmpty) {
         statusEndedOutput_ = false;
     }
     const std::string text = terminal_->Write(received);
+    // The buffer goes back for the next slice, unless something written meanwhile took its
+    // place or it grew with a large chunk whose size should not stay.
+    if (incoming_.empty() && received.capacity() <= 4 * kReceiveSlice) {
+        received.clear();
+        incoming_.swap(received);
+    }
     if (observer_) {
         observer_->TerminalWritten(text);
     }
@@ -445,9 +490,11 @@ void Session::ShowIncoming(bool evenEmpty) {
     if (lineEnd == std::string::npos) {
         promptLine_ += text;
     } else {
-        promptLine_ = text.substr(lineEnd + 1);
+        promptLine_.assign(text, lineEnd + 1);
     }
-    shownIncoming_ += text;
+    if (shown_ != nullptr) {
+        shown_->append(text);
+    }
     EvaluateActions(text);
 }
 
@@ -526,20 +573,23 @@ std::string Session::ServerInfo(const std::string& name) const {
 // it. A long chunk therefore goes to them in pieces of half the buffer: the unsearched rest
 // after each action's last match is still there when the next piece arrives, so every character
 // is searched and a match across a piece boundary is found. A short chunk goes as it is.
-void Session::EvaluateActions(const std::string& text) {
+void Session::EvaluateActions(std::string_view text) {
     ActionCollection& actions = CmdHandler().Actions();
-    constexpr auto kPiece = static_cast<std::size_t>(ActionCollection::kBufferSize / 2);
-    // Characters, not bytes: a piece is at most kPiece characters and never ends inside one.
-    if (text.size() <= kPiece || text::Utf8Length(text) <= kPiece) {
+    if (!actions.AnyEnabledPattern()) {
+        // Nothing searches the buffer: it only keeps the text's last characters, which it takes
+        // from the whole text as well as from its pieces.
         actions.Evaluate(text);
         return;
     }
-    const std::string_view all = text;
-    for (std::size_t at = 0; at < all.size();) {
-        const std::size_t length = text::Utf8Offset(all.substr(at), kPiece);
-        actions.Evaluate(std::string(all.substr(at, length)));
-        at += length;
-    }
+    constexpr auto kPiece = static_cast<std::size_t>(ActionCollection::kBufferSize / 2);
+    // Characters, not bytes: a piece is at most kPiece characters and never ends inside one.
+    std::string_view rest = text;
+    do {
+        const std::size_t length =
+            rest.size() <= kPiece ? rest.size() : text::Utf8Offset(rest, kPiece);
+        actions.Evaluate(rest.substr(0, length));
+        rest.remove_prefix(length);
+    } while (!rest.empty());
 }
 
 namespace {

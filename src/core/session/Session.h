@@ -91,6 +91,10 @@ public:
     // The most bytes that may wait to be sent: a server that stops reading cannot make the
     // session hold its commands without limit.
     static constexpr std::size_t kMaxWaitingToSend = 1024 * 1024;
+    // The bytes of a long run of received text that pass the stages at a time when nothing
+    // needs the chunk whole (ShowsInSlices): the strings between the stages stay this small
+    // and in the cache, however large the chunk.
+    static constexpr std::size_t kReceiveSlice = 32 * 1024;
 
     // The session owns its socket; without one (replay, tests) it never counts as connected
     // unless SetConnectedWithoutSocket is used.
@@ -214,7 +218,13 @@ public:
     // The incoming pipeline for one chunk: telnet layer, substitutes, terminal, GotoBottom,
     // actions. The socket's data arrival calls it; kestrune-cli replay hands it recorded chunks.
     // Returns the plain text the terminal returned, which the actions saw.
-    std::string ReceiveData(std::string data);
+    std::string ReceiveData(std::string_view data);
+    // The same, appending that text to `shown` when it is given (nothing is gathered without).
+    void ReceiveData(std::string_view data, std::string* shown);
+    // One chunk too large to hold at once (a replayed file), handed over in parts: each call of
+    // `nextPart` gives the bytes that follow, an empty view the chunk's end. The outcome is that
+    // of the parts joined in one ReceiveData.
+    void ReceiveDataInParts(const std::function<std::string_view()>& nextPart, std::string* shown);
     // Out-of-band data, once the server agreed to it: GMCP (package and JSON text, which may
     // be empty) and MSDP (name and a JSON value). Without the agreement nothing is sent.
     void SendGMCP(const std::string& package, const std::string& data);
@@ -264,6 +274,10 @@ private:
     // Takes the data the telnet layer handed on so far through substitutes, terminal and
     // actions.
     void ShowIncoming(bool evenEmpty = false);
+    // Whether a long run of a chunk's text may pass the stages in slices as it is decoded, with
+    // the same outcome as in one piece: no substitute or action searches it, no stored login
+    // waits for its prompt, and nothing outside (observer, log) sees the pieces.
+    bool ShowsInSlices();
     // TerminalObserver.
     void KeyPressed(std::int16_t key) override;
     void ScreenSizeChanged(std::int32_t columns, std::int32_t rows) override;
@@ -285,7 +299,7 @@ private:
     void UpdateTelnetProfile();
     void NotifyState();
     void WriteStatus(const std::string& text);
-    void EvaluateActions(const std::string& text);
+    void EvaluateActions(std::string_view text);
     std::string WriteTerminal(std::string_view text);
     void Send(std::string_view bytes);
     // Asks the keyring for the login's password when it is not known for the current key.
@@ -295,7 +309,7 @@ private:
     // is whole; a prompt end and the close give up what is held), and text leaves here as the
     // bytes for the wire with IAC doubled (RFC 854). A text with a character the encoding cannot
     // hold is refused whole: a status line names the character and nothing is sent (nullopt).
-    std::string DecodeIncoming(std::string_view bytes);
+    void DecodeIncoming(std::string_view bytes, std::string& text);
     std::optional<std::string> EncodeOutgoing(std::string_view text);
     void SendLoginLine(std::string_view line);
 
@@ -314,11 +328,11 @@ private:
     RecentSessionsSink* recent_ = nullptr;
     bool statusEndedOutput_ = false;  // the last thing shown was a whole status line
     std::function<void(std::string_view)> socketlessSend_;
-    std::string incoming_;       // data of the chunk being received (UTF-8), not shown yet
-    std::string pendingKey_;     // the start of a typed character that has more bytes to come
-    std::string shownIncoming_;  // what the terminal returned for it so far
-    std::string promptLine_;     // the server's text since its last line feed
-    bool afterPrompt_ = false;   // the server's next text starts on a new line
+    std::string incoming_;          // data of the chunk being received (UTF-8), not shown yet
+    std::string pendingKey_;        // the start of a typed character that has more bytes to come
+    std::string* shown_ = nullptr;  // where the chunk's returned text goes, if anywhere
+    std::string promptLine_;        // the server's text since its last line feed
+    bool afterPrompt_ = false;      // the server's next text starts on a new line
     bool badGmcpLogged_ = false;
     int shownPieces_ = 0;
     std::unique_ptr<SessionLog> log_;

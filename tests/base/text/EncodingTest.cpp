@@ -82,6 +82,11 @@ const Utf8Case kUtf8Cases[] = {
     {"two three four bytes", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x89",
      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x89", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x89"},
     {"largest scalar", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+    // The edges of the ranges a lead byte allows its second byte: the first three- and four-byte
+    // characters past the overlong forms, and the last one before the surrogates.
+    {"lowest three and four bytes", "\xE0\xA0\x80\xF0\x90\x80\x80", "\xE0\xA0\x80\xF0\x90\x80\x80",
+     "\xE0\xA0\x80\xF0\x90\x80\x80"},
+    {"last before the surrogates", "\xED\x9F\xBF", "\xED\x9F\xBF", "\xED\x9F\xBF"},
     // Overlong forms: one replacement for the whole sequence; auto reads each byte as
     // Windows-1252 (C0 is À, AF is ¯, 80 is €).
     {"overlong two", "a\xC0\xAFz", "a" + kBad + "z", "a\xC3\x80\xC2\xAFz"},
@@ -103,6 +108,8 @@ const Utf8Case kUtf8Cases[] = {
     {"stray continuations", "\x80\xBFx", kBad + kBad + "x", "\xE2\x82\xAC\xC2\xBFx"},
     {"bytes that never occur", "\xF8\xFF\xFE.", kBad + kBad + kBad + ".",
      "\xC3\xB8\xC3\xBF\xC3\xBE."},
+    {"a byte that never occurs before a NUL", std::string("\xF9\0abc", 5),
+     kBad + std::string("\0abc", 4), "\xC3\xB9" + std::string("\0abc", 4)},
     {"a Windows-1252 line", "caf\xE9 \x93quoted\x94", "caf" + kBad + " " + kBad + "quoted" + kBad,
      "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D"},
     {"escape sequence after a bad byte", "\xFF\x1B[31mred", kBad + "\x1B[31mred",
@@ -142,6 +149,30 @@ TEST(SessionDecoder, EverySplitOfAReadGivesTheSameText) {
             }
             decoder.Flush(out);
             EXPECT_EQ(out, whole) << c.name << " a byte at a time";
+        }
+    }
+}
+
+// Long valid text passes sixteen bytes at a time: each case inside it, at every place in such a
+// block or at the start of the read, decodes as it does alone, and the valid text around it as
+// it came.
+TEST(SessionDecoder, EveryCaseInsideLongValidTextAtEveryOffset) {
+    const std::string valid =
+        "a\xC3\xA9\xE2\x82\xAC \xF0\x9F\x90\x89\xE4\xB8\xAD\xED\x9F\xBF"
+        "\xE0\xA0\x80\xF4\x8F\xBF\xBFz";
+    for (const Encoding e : {Encoding::Utf8, Encoding::Auto}) {
+        for (const Utf8Case& c : kUtf8Cases) {
+            for (std::size_t pad = 0; pad < 20; ++pad) {
+                const std::string before = std::string(pad, '.') + valid + valid;
+                const std::string after = valid + valid + "!";
+                const std::string text = e == Encoding::Utf8 ? c.utf8 : c.autoText;
+                EXPECT_EQ(Decoded(e, before + c.bytes + after), before + text + after)
+                    << c.name << " after " << pad;
+                // At the start, the bytes after a bad sequence are the first a block sees.
+                EXPECT_EQ(Decoded(e, c.bytes + std::string(pad, '.') + after),
+                          text + std::string(pad, '.') + after)
+                    << c.name << " then " << pad;
+            }
         }
     }
 }

@@ -75,6 +75,43 @@ TEST_P(Replay, Transcript) {
     }
 }
 
+// Standard output of `kestrune-cli replay ARGS` run in `dir`.
+std::string RunReplay(const fs::path& dir, const std::string& args) {
+    const std::string cli = std::string(KESTRUNE_BINARY_DIR) + "/bin/kestrune-cli";
+    const std::string command = "cd '" + dir.string() + "' && '" + cli + "' replay " + args;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return "popen failed";
+    }
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) {
+        out.append(buf, n);
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "failed: " + out;
+}
+
+// A file of several times the part the replay reads at once, its lines cut by the parts' ends,
+// arrives whole and once, from a file as from standard input.
+TEST(ReplayLargeFile, ArrivesWholeInItsParts) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("kestrune-replay-large-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string bytes;
+    std::string text = "== text\n";
+    for (int i = 0; bytes.size() < 900 * 1024; ++i) {
+        const std::string line = "line " + std::to_string(i) + " caf\xc3\xa9";
+        bytes += line + "\r\n";
+        text += "line " + std::to_string(i) + " caf\\xc3\\xa9\\n";
+    }
+    text += "\n";
+    std::ofstream(dir / "large.bin", std::ios::binary) << bytes;
+    EXPECT_EQ(RunReplay(dir, "--dump text large.bin"), text);
+    EXPECT_EQ(RunReplay(dir, "--dump text - < large.bin"), text);
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Data, Replay, testing::ValuesIn(CaseNames()), [](const auto& testInfo) {
     std::string name = testInfo.param;
     std::replace(name.begin(), name.end(), '-', '_');

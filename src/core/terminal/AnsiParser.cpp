@@ -59,7 +59,7 @@ char32_t WellFormedTwoOrThree(const std::uint8_t* p, const std::uint8_t* end) {
 
 }  // namespace
 
-AnsiParser::AnsiParser(Screen& screen) : screen_(screen), widths_(text::WidthTable()) {}
+AnsiParser::AnsiParser(Screen& screen) : screen_(screen) {}
 
 void AnsiParser::ParseSlices(const std::uint8_t* p, const std::uint8_t* end, std::string& text) {
     text.reserve(text.size() + static_cast<std::size_t>(end - p) + kCarried);
@@ -240,6 +240,11 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
     // kSpecial ends the run; it is never a continuation byte, so a sequence it cuts short is
     // malformed (U+FFFD for the bytes before it) just as when the run ended before it. The text
     // is the run's bytes as they came, copied in one piece up to each U+FFFD.
+    if (widths_ == nullptr) {
+        // Made from the Unicode data at the first text beyond ASCII, as a session of English
+        // text may never need it.
+        widths_ = text::WidthTable();
+    }
     const std::uint8_t* widths = widths_;
     char32_t cells[Screen::kMaxColumns + 1];  // one more: a narrow character's store spills over
     const std::uint8_t* p = run;

@@ -196,7 +196,7 @@ private:
     std::uint8_t pendingCount_ = 0;
     std::uint8_t defaultColor_ = 7;
     std::int32_t tabWidth_ = 0;
-    const std::uint8_t* widths_;  // text::WidthTable()
+    const std::uint8_t* widths_ = nullptr;  // text::WidthTable(), once text beyond ASCII came
 };
 
 }  // namespace kestrune

@@ -437,8 +437,9 @@ namespace {
 // What one code of ESC [ ... m other than 38, 48 and 58 does to the style; `alone`: it is the
 // sequence's only element. One switch, as a table of jumps: a colour change is one or two codes
 // among a handful of bytes, and there are many of them in coloured text.
-void ApplyCode(Style& style, std::int32_t v, bool alone, std::uint8_t defaultColor,
-               const Style& saved) {
+// Inlined into both ways of carrying out a colour change, as it runs for nearly every code.
+[[gnu::always_inline]] inline void ApplyCode(Style& style, std::int32_t v, bool alone,
+                                             std::uint8_t defaultColor, const Style& saved) {
     switch (v) {
         case -1:
             ClearBright(style);

@@ -147,17 +147,7 @@ void ScreenLine::PutChars(std::size_t column, const char32_t* chars, std::size_t
         Widen();
     }
     if (column == static_cast<std::size_t>(Size())) {
-        // Appended, as nearly every write is: into the room past the end, with no fill first.
-        if (wide_) {
-            std::memcpy(data_.Extend(n * sizeof(char32_t)), chars, n * sizeof(char32_t));
-            data_.Commit(n * sizeof(char32_t));
-        } else {
-            std::uint8_t* out = data_.Extend(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                out[i] = static_cast<std::uint8_t>(chars[i]);
-            }
-            data_.Commit(n);
-        }
+        AppendChars(chars, n);  // as nearly every write is
         return;
     }
     if (column + n > static_cast<std::size_t>(Size())) {

@@ -135,16 +135,7 @@ public:
         if (beyondLatin && !wide_) {
             Widen();
         }
-        if (wide_) {
-            std::memcpy(data_.Extend(n * sizeof(char32_t)), cells, n * sizeof(char32_t));
-            data_.Commit(n * sizeof(char32_t));
-        } else {
-            std::uint8_t* out = data_.Extend(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                out[i] = static_cast<std::uint8_t>(cells[i]);
-            }
-            data_.Commit(n);
-        }
+        AppendChars(cells, n);
         if (runs_.empty() || !(runs_.back().style == style)) {
             AddRun(column, style);
         }
@@ -173,6 +164,20 @@ private:
     }
     // Four bytes a character from now on.
     void Widen();
+    // Stores characters after the stored ones, into the room past the end with no fill first;
+    // the line is wide already if one of them needs it.
+    void AppendChars(const char32_t* chars, std::size_t n) {
+        if (wide_) {
+            std::memcpy(data_.Extend(n * sizeof(char32_t)), chars, n * sizeof(char32_t));
+            data_.Commit(n * sizeof(char32_t));
+            return;
+        }
+        std::uint8_t* out = data_.Extend(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = static_cast<std::uint8_t>(chars[i]);
+        }
+        data_.Commit(n);
+    }
     // Stores `n` characters at `column` (at most Size()), widening first when one needs it.
     void PutChars(std::size_t column, const char32_t* chars, std::size_t n);
     void ResizeChars(std::size_t size, char32_t fill);

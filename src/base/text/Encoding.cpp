@@ -10,6 +10,7 @@
 #endif
 
 #include "base/text/Utf.h"
+#include "base/text/Utf8Text.h"
 #include "base/text/Windows1252.h"
 
 namespace kestrune::text {
@@ -96,10 +97,9 @@ std::size_t AsciiBytesAtFront(std::uint64_t word) {
     return i;
 }
 
-// What a well-formed sequence (RFC 3629, section 4) needs after its lead byte: the range of the
-// second byte, which the lead decides (E0 and F0 exclude the overlong forms, ED the surrogates,
-// F4 what lies past U+10FFFF), and for the third and fourth bytes of the longer forms the
-// continuation pattern 10xxxxxx. A byte that leads nothing expects a tail no bytes can give.
+// What a well-formed sequence needs after its lead byte (kUtf8Leads, RFC 3629 section 4), with
+// the continuation pattern 10xxxxxx of the third and fourth bytes as a mask and the value it
+// must give. A byte that leads nothing expects a tail no bytes can give.
 struct LeadRule {
     std::uint8_t length;
     std::uint8_t low;
@@ -108,22 +108,19 @@ struct LeadRule {
     std::uint16_t tailExpect;
 };
 
-// Every entry is written out: GCC 12 left the entries after the last one a loop assigned as
-// zeros instead of taking the members' default values, which made F5-FF pass as empty sequences.
 constexpr std::array<LeadRule, 256> kLeadRules = [] {
     std::array<LeadRule, 256> rules{};
     for (std::size_t lead = 0; lead < rules.size(); ++lead) {
-        LeadRule r{0, 0x80, 0xBF, 0, 1};
-        if (lead >= 0xC2 && lead <= 0xF4) {
-            r.low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-            r.high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-            if (lead <= 0xDF) {
-                r = {2, r.low, r.high, 0, 0};
-            } else if (lead <= 0xEF) {
-                r = {3, r.low, r.high, 0x00C0, 0x0080};
-            } else {
-                r = {4, r.low, r.high, 0xC0C0, 0x8080};
-            }
+        const Utf8Lead& shape = kUtf8Leads[lead];
+        LeadRule r{0, 0x80, 0xBF, 0, 1};  // ASCII is passed before this table is asked
+        if (lead >= 0x80 && shape.length > 0) {
+            r = {shape.length, shape.secondLow, shape.secondHigh,
+                 static_cast<std::uint16_t>(shape.length == 4   ? 0xC0C0
+                                            : shape.length == 3 ? 0x00C0
+                                                                : 0),
+                 static_cast<std::uint16_t>(shape.length == 4   ? 0x8080
+                                            : shape.length == 3 ? 0x0080
+                                                                : 0)};
         }
         rules[lead] = r;
     }

@@ -19,39 +19,20 @@ Utf8Step DecodeUtf8Step(const unsigned char* p, const unsigned char* end) {
     if (lead < 0x80) {
         return {lead, 1, false};
     }
-    // RFC 3629's table: the bytes each lead allows second, and how many follow in all.
-    unsigned char low = 0x80, high = 0xBF;
-    std::uint8_t length = 0;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0Fu;
-        if (lead == 0xE0) {
-            low = 0xA0;  // below: overlong
-        } else if (lead == 0xED) {
-            high = 0x9F;  // above: surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07u;
-        if (lead == 0xF0) {
-            low = 0x90;
-        } else if (lead == 0xF4) {
-            high = 0x8F;  // above: past U+10FFFF
-        }
-    } else {
+    const Utf8Lead rule = kUtf8Leads[lead];
+    const std::uint8_t length = rule.length;
+    if (length == 0) {
         return {0xFFFD, 1, false};
     }
+    // The lead's own bits: five of a two-byte lead, four of a three-byte one, three of a four.
+    char32_t value = lead & (0x7Fu >> length);
     std::uint8_t taken = 1;
     for (; taken < length; ++taken) {
         if (p + taken >= end) {
             return {0xFFFD, taken, true};
         }
         const unsigned char b = p[taken];
-        if (taken == 1 ? (b < low || b > high) : !IsContinuation(b)) {
+        if (taken == 1 ? (b < rule.secondLow || b > rule.secondHigh) : !IsContinuation(b)) {
             return {0xFFFD, taken, false};
         }
         value = (value << 6) | (b & 0x3Fu);

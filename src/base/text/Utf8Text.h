@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,35 @@
 // The core's texts are UTF-8, always valid. These are the few operations on them that count in
 // characters or fold letter case, and the one repair that makes any bytes valid UTF-8.
 namespace kestrune::text {
+
+// RFC 3629's table by first byte: the length of the sequence it starts (1 for ASCII, 0 for a byte
+// that starts none: continuation bytes, C0, C1, F5-FF) and the range the second byte must lie
+// in, which the first byte decides (E0 and F0 exclude the overlong forms, ED the surrogates, F4
+// what lies past U+10FFFF); the third and fourth bytes are continuation bytes. The decoders that
+// need more per first byte build their tables from this one.
+struct Utf8Lead {
+    std::uint8_t length = 0;
+    std::uint8_t secondLow = 0x80;
+    std::uint8_t secondHigh = 0xBF;
+};
+
+// Every entry is written by the loop: GCC 12 leaves entries a loop does not assign as zeros
+// instead of taking the members' defaults.
+inline constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
+    std::array<Utf8Lead, 256> leads{};
+    for (std::size_t b = 0; b < leads.size(); ++b) {
+        const auto low = static_cast<std::uint8_t>(b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80);
+        const auto high = static_cast<std::uint8_t>(b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF);
+        const std::uint8_t length = b < 0x80   ? 1
+                                    : b < 0xC2 ? 0
+                                    : b < 0xE0 ? 2
+                                    : b < 0xF0 ? 3
+                                    : b < 0xF5 ? 4
+                                               : 0;
+        leads[b] = Utf8Lead{length, low, high};
+    }
+    return leads;
+}();
 
 // One step of a decoder that reads malformed input as the Unicode Standard recommends (its
 // "maximal subpart" practice, chapter 3): a malformed sequence is the longest start of a

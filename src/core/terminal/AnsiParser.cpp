@@ -38,25 +38,6 @@ constexpr std::array<bool, 256> kWrittenControl = [] {
     return t;
 }();
 
-// The character of a two-byte sequence (lead C2..DF) or a three-byte one whose lead allows any
-// continuation second (E1..EC, EE, EF) when all its bytes are there, else 0: the other leads and
-// a cut-off or malformed sequence are left to text::DecodeUtf8Step.
-char32_t WellFormedTwoOrThree(const std::uint8_t* p, const std::uint8_t* end) {
-    const std::uint8_t lead = p[0];
-    auto continuation = [](std::uint8_t b) { return (b & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (end - p >= 2 && continuation(p[1])) {
-            return (char32_t{lead & 0x1Fu} << 6) | (p[1] & 0x3Fu);
-        }
-        return 0;
-    }
-    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && continuation(p[1]) &&
-        continuation(p[2])) {
-        return (char32_t{lead & 0x0Fu} << 12) | (char32_t{p[1] & 0x3Fu} << 6) | (p[2] & 0x3Fu);
-    }
-    return 0;
-}
-
 }  // namespace
 
 AnsiParser::AnsiParser(Screen& screen) : screen_(screen) {}
@@ -170,7 +151,8 @@ void AnsiParser::ScanGround(const std::uint8_t*& p, const std::uint8_t* end, cha
 
 namespace {
 
-// What the first byte of a UTF-8 sequence says about it (RFC 3629): its length, the bits of it
+// What the first byte of a UTF-8 sequence says about it (text::kUtf8Leads, and what decoding
+// needs besides): its length, the bits of it
 // the character takes, the shift that drops the bits of the bytes beyond the length, the range
 // the second byte must lie in (which also rules out overlong forms, surrogates and values past
 // U+10FFFF, as they all show in the first two bytes) and the top two bits of the third and fourth
@@ -186,21 +168,23 @@ struct Lead {
 };
 
 constexpr std::array<Lead, 256> kLeads = [] {
+    // The shifts and the lead's bits for lengths 1 to 4, the tails for 3 and 4.
+    constexpr std::uint8_t kShift[5] = {0, 18, 12, 6, 0};
+    constexpr std::uint32_t kTails[5] = {0, 0, 0, 0x00C00000u, 0xC0C00000u};
     std::array<Lead, 256> t{};
-    auto lead = [](std::uint32_t from, std::uint32_t to, std::uint32_t tails, std::uint8_t length,
-                   std::uint32_t firstBits, std::uint8_t shift) {
-        return Lead{from, to - from, tails, (firstBits << 24) | 0x3F3F3Fu, length, shift};
-    };
-    for (std::size_t b = 0; b < 256; ++b) {
-        if (b < 0x80) {
-            t[b] = kSpecial[b] ? Lead{} : lead(0, 0xFF, 0, 1, 0x7F, 18);
-        } else if (b >= 0xC2 && b < 0xE0) {
-            t[b] = lead(0x80, 0xBF, 0, 2, 0x1F, 12);
-        } else if (b >= 0xE0 && b < 0xF0) {
-            t[b] = lead(b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF, 0x00C00000u, 3, 0x0F, 6);
-        } else if (b >= 0xF0 && b < 0xF5) {
-            t[b] = lead(b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF, 0xC0C00000u, 4, 0x07, 0);
+    for (std::size_t b = 0; b < t.size(); ++b) {
+        const text::Utf8Lead& shape = text::kUtf8Leads[b];
+        if (shape.length == 0 || kSpecial[b]) {
+            t[b] = Lead{0x100, 0, 0, 0, 0, 0};  // every entry written: see text::kUtf8Leads
+            continue;
         }
+        // ASCII allows any byte after it; the others the range kUtf8Leads gives.
+        const std::uint32_t from = shape.length == 1 ? 0 : shape.secondLow;
+        const std::uint32_t to = shape.length == 1 ? 0xFF : shape.secondHigh;
+        const std::uint32_t firstBits = 0x7Fu >> (shape.length == 1 ? 0 : shape.length);
+        t[b] = Lead{
+            from,         to - from,           kTails[shape.length], (firstBits << 24) | 0x3F3F3Fu,
+            shape.length, kShift[shape.length]};
     }
     return t;
 }();
@@ -310,28 +294,22 @@ const std::uint8_t* AnsiParser::WriteUtf8Run(const std::uint8_t* run, const std:
             screen_.WriteChars(&c, 1);
             continue;
         }
-        char32_t c = WellFormedTwoOrThree(p, stop);
-        std::size_t length = c < 0x800 ? 2 : 3;
-        if (c == 0) {
-            const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
-            if (step.incomplete) {
-                // Cut off by the end of the chunk: the rest comes with the next one.
-                copyText(p);
-                std::memcpy(pending_.data(), p, step.length);
-                pendingCount_ = step.length;
-                copied = p = stop;
-                break;
-            }
-            c = step.codePoint;
-            length = step.length;
-            if (c == 0xFFFD) {
-                copyText(p);
-                text::AppendUtf8Bytes(out, 0xFFFD);
-                copied = p + length;
-            }
+        const text::Utf8Step step = text::DecodeUtf8Step(p, stop);
+        if (step.incomplete) {
+            // Cut off by the end of the chunk: the rest comes with the next one.
+            copyText(p);
+            std::memcpy(pending_.data(), p, step.length);
+            pendingCount_ = step.length;
+            copied = p = stop;
+            break;
         }
-        screen_.WriteChars(&c, 1);
-        p += length;
+        if (step.codePoint == 0xFFFD) {
+            copyText(p);
+            text::AppendUtf8Bytes(out, 0xFFFD);
+            copied = p + step.length;
+        }
+        screen_.WriteChars(&step.codePoint, 1);
+        p += step.length;
     }
     copyText(p);
     return p;

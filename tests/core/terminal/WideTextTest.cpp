@@ -4,10 +4,10 @@
 #include <string>
 
 #include "TerminalFixture.h"
-#include "core/ports/Clipboard.h"
 #include "core/terminal/FontMetrics.h"
 #include "core/terminal/Screen.h"
 #include "core/terminal/Selection.h"
+#include "support/FakeClipboard.h"
 
 namespace kestrune::test {
 namespace {
@@ -232,17 +232,6 @@ TEST(WideText, ALineReusedAfterWideTextKeepsWhatIsWrittenOnIt) {
     EXPECT_EQ(s.Row(5), "");
 }
 
-class LastTextClipboard : public Clipboard {
-public:
-    void Clear() override { text.clear(); }
-    void SetText(const std::string& t) override { text = t; }
-    std::string GetText() const override { return text; }
-    void SetPrimaryText(const std::string& t) override { primary = t; }
-    std::string GetPrimaryText() const override { return primary; }
-    std::string text;
-    std::string primary;
-};
-
 struct QuietSink : ChangeSink {
     void Notify(unsigned) override {}
 };
@@ -252,7 +241,7 @@ TEST(WideText, SelectionGivesEachCharacterOnceAndBecomesThePrimarySelection) {
     FontMetrics font;
     QuietSink sink;
     Selection selection(s.screen, font, sink);
-    LastTextClipboard clipboard;
+    FakeClipboard clipboard;
     selection.SetClipboard(&clipboard);
     s.Put(U"a中e\u0301€");
     const CellSize cell = font.CharSize();

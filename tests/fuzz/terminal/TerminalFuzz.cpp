@@ -11,23 +11,12 @@
 #include <string>
 
 #include "base/text/Utf.h"
-#include "core/ports/Clipboard.h"
 #include "core/telnet/TelnetLayer.h"
 #include "core/terminal/Terminal.h"
 #include "support/Deflater.h"
+#include "support/FakeClipboard.h"
 
 namespace {
-
-class NullClipboard : public kestrune::Clipboard {
-public:
-    void Clear() override { text.clear(); }
-    void SetText(const std::string& t) override { text = t; }
-    std::string GetText() const override { return text; }
-    void SetPrimaryText(const std::string& t) override { primary = t; }
-    std::string GetPrimaryText() const override { return primary; }
-    std::string text;
-    std::string primary;
-};
 
 void Check(bool ok) {
     if (!ok) {
@@ -60,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wiring.telnet.SetWindowSize(vt.Columns(), vt.Rows());
     vt.SetTelnetLayer(&wiring.telnet);
     vt.AddObserver(&wiring);
-    NullClipboard clipboard;
+    kestrune::test::FakeClipboard clipboard;
     vt.SetClipboard(&clipboard);
     vt.SetScreenSize(31 + (data[0] * 2) % 482, 2 + data[1] % 60);
     vt.TabWidth = data[2] % 12;

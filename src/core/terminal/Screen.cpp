@@ -662,11 +662,7 @@ void Screen::WriteChars(const char32_t* chars, std::size_t n) {
             ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, cells, k,
                                                                         style_);
             cursorColumn_ = column;
-            if (cursorColumn_ > lastColumn_) {
-                const std::int32_t full = LiveLine(cursorRow_);
-                Advance();
-                wrappedLine_ = full;
-            }
+            WrapIfFull();
         }
         if (i < n) {
             // At the row's end (or past it, after a narrowing resize), or of no width.
@@ -693,11 +689,7 @@ void Screen::WriteNarrow(const char32_t* chars, std::size_t n) {
         cursorColumn_ += static_cast<std::int32_t>(k);
         chars += k;
         n -= k;
-        if (cursorColumn_ > lastColumn_) {
-            const std::int32_t full = LiveLine(cursorRow_);
-            Advance();
-            wrappedLine_ = full;
-        }
+        WrapIfFull();
     }
 }
 
@@ -713,11 +705,7 @@ void Screen::WriteWide(char32_t c) {
     const char32_t pair[2] = {c, Cell::kContinuation};
     ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].Write(cursorColumn_, pair, 2, style_);
     cursorColumn_ += 2;
-    if (cursorColumn_ > lastColumn_) {
-        const std::int32_t full = LiveLine(cursorRow_);
-        Advance();
-        wrappedLine_ = full;
-    }
+    WrapIfFull();
 }
 
 void Screen::AttachMark(char32_t mark) {

@@ -293,11 +293,7 @@ public:
     // the last column.
     void WriteAscii(const std::uint8_t* p, std::size_t n) {
         while (n > 0) {
-            if (wrappedLine_ >= 0) {
-                // Text goes on after a wrap: the line before continues on this one.
-                ring_[static_cast<std::size_t>(wrappedLine_)].wrapped = true;
-                wrappedLine_ = -1;
-            }
+            ContinueWrappedLine();
             // After a narrowing resize the column may already be past the edge: one character is
             // still written there before the wrap, as a single write would do.
             const std::int32_t room = std::max(lastColumn_ - cursorColumn_ + 1, 1);
@@ -307,11 +303,7 @@ public:
             cursorColumn_ += static_cast<std::int32_t>(k);
             p += k;
             n -= k;
-            if (cursorColumn_ > lastColumn_) {
-                const std::int32_t full = LiveLine(cursorRow_);
-                Advance();
-                wrappedLine_ = full;
-            }
+            WrapIfFull();
         }
     }
     void WriteChar(std::uint8_t byte) { WriteAscii(&byte, 1); }
@@ -326,11 +318,7 @@ public:
         ring_[static_cast<std::size_t>(LiveLine(cursorRow_))].WriteCells(cursorColumn_, cells, n,
                                                                          beyondLatin, style_);
         cursorColumn_ += static_cast<std::int32_t>(n);
-        if (cursorColumn_ > lastColumn_) {
-            const std::int32_t full = LiveLine(cursorRow_);
-            Advance();
-            wrappedLine_ = full;
-        }
+        WrapIfFull();
     }
     // Writes characters at the cursor in the current style, each as wide as text::CellWidth
     // says: a wide character takes two cells and moves to the next row first when only the
@@ -413,6 +401,15 @@ private:
     void WriteNarrow(const char32_t* chars, std::size_t n);
     void WriteWide(char32_t c);
     void AttachMark(char32_t mark);
+    // Past the last column the cursor goes on to the next row, and the row left counts as
+    // wrapped once text follows.
+    void WrapIfFull() {
+        if (cursorColumn_ > lastColumn_) {
+            const std::int32_t full = LiveLine(cursorRow_);
+            Advance();
+            wrappedLine_ = full;
+        }
+    }
     // Text goes on after a wrap: the line before continues on this one.
     void ContinueWrappedLine() {
         if (wrappedLine_ >= 0) {
